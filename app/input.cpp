@@ -1,0 +1,65 @@
+#include "app/app.h"
+
+#include <SDL.h>
+#include <cstring>
+
+namespace dromlin {
+
+std::int32_t keys[KEY_COUNT];
+std::int32_t joybuttons[JOYBUTTON_COUNT];
+std::int32_t mousebuttons[MOUSEBUTTON_COUNT];
+
+namespace {
+
+SDL_Event event;
+
+void age(std::int32_t *states, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (states[i] != RELEASED) {
+            states[i] = HELD;
+        }
+    }
+}
+
+// Takes every event of one kind out of the queue; an index outside the tracked range is
+// dropped without effect.
+template <typename Index>
+void drain(Uint32 mask, std::int32_t *states, int count, std::int32_t to, Index index) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, mask) > 0) {
+        const int i = index(event);
+        if (i >= 0 && i < count) {
+            states[i] = to;
+        }
+    }
+}
+
+// The key symbol as the signed 32-bit number it is stored as: a symbol outside SDL's list is
+// no valid SDLKey, and reading it as one would be undefined.
+int keyOf(const SDL_Event &e) {
+    static_assert(sizeof e.key.keysym.sym == sizeof(std::int32_t), "SDLKey is stored as 32 bits");
+    std::int32_t sym;
+    std::memcpy(&sym, &e.key.keysym.sym, sizeof sym);
+    return sym;
+}
+int joyButtonOf(const SDL_Event &e) { return e.jbutton.button; }
+int mouseButtonOf(const SDL_Event &e) { return e.button.button; }
+
+} // namespace
+
+// All down events of a device are applied before all of its up events, whatever their order
+// in the queue: a tap shorter than a frame is never seen.
+void updateInput() {
+    age(keys, KEY_COUNT);
+    drain(SDL_KEYDOWNMASK, keys, KEY_COUNT, PRESSED, keyOf);
+    drain(SDL_KEYUPMASK, keys, KEY_COUNT, RELEASED, keyOf);
+
+    age(joybuttons, JOYBUTTONS_TRACKED);
+    drain(SDL_JOYBUTTONDOWNMASK, joybuttons, JOYBUTTONS_TRACKED, PRESSED, joyButtonOf);
+    drain(SDL_JOYBUTTONUPMASK, joybuttons, JOYBUTTONS_TRACKED, RELEASED, joyButtonOf);
+
+    age(mousebuttons, MOUSEBUTTON_COUNT);
+    drain(SDL_MOUSEBUTTONDOWNMASK, mousebuttons, MOUSEBUTTON_COUNT, PRESSED, mouseButtonOf);
+    drain(SDL_MOUSEBUTTONUPMASK, mousebuttons, MOUSEBUTTON_COUNT, RELEASED, mouseButtonOf);
+}
+
+} // namespace dromlin

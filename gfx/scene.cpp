@@ -1,0 +1,148 @@
+#include "app/app.h"
+#include "game/game.h"
+#include "gfx/gfx.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace dromlin {
+
+Uint32 drawcolour;
+
+namespace {
+
+const SDL_Rect BACKGROUND = {0, 0, 320, 240};
+const char CREDIT[] = "dromlin - made for the gp2x";
+
+// Columns start .. end - 1 of one row, with the per-size store of drawcolour.
+void fillRow(int row, int start, int end) {
+    const int bpp = screen->format->BytesPerPixel;
+    Uint8 *p = static_cast<Uint8 *>(screen->pixels) + row * screen->pitch + start * bpp;
+    const int count = end - start;
+    switch (bpp) {
+    case 1:
+        for (int i = 0; i < count; ++i) {
+            p[i] = static_cast<Uint8>(drawcolour);
+        }
+        break;
+    case 2: {
+        Uint16 *q = reinterpret_cast<Uint16 *>(p);
+        const Uint16 colour = static_cast<Uint16>(drawcolour);
+        for (int i = 0; i < count; ++i) {
+            q[i] = colour;
+        }
+        break;
+    }
+    case 3:
+        for (int i = 0; i < count; ++i, p += 3) {
+            p[0] = static_cast<Uint8>(drawcolour);
+            p[1] = static_cast<Uint8>(drawcolour >> 8);
+            p[2] = static_cast<Uint8>(drawcolour >> 16);
+        }
+        break;
+    case 4: {
+        Uint32 *q = reinterpret_cast<Uint32 *>(p);
+        for (int i = 0; i < count; ++i) {
+            q[i] = drawcolour;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool onScreenRow(long long row) { return static_cast<unsigned long long>(row) <= 239u; }
+
+void drawScoreLine(int y, const char *label, float value) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s%i", label, truncateToInt(value));
+    drawText(5, y, line, ALIGN_LEFT);
+}
+
+} // namespace
+
+// Converting a float outside the int range is undefined behaviour; a score file can hold
+// 1e30, so such values show as the nearest int instead.
+int truncateToInt(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+void drawSpan(int cx, int cy, int dx, int dy) {
+    // Wide arithmetic: a centre near the int limits must not overflow.
+    const long long left = static_cast<long long>(cx) - dx;
+    const long long right = static_cast<long long>(cx) + dx;
+    const int start = static_cast<int>(left < 0 ? 0 : left);
+    const int end = static_cast<int>(right > 320 ? 320 : right);
+    if (end <= start) {
+        return;
+    }
+    const long long above = static_cast<long long>(cy) - dy;
+    const long long below = static_cast<long long>(cy) + dy;
+    if (dx != 0 && dy != 0 && onScreenRow(above)) {
+        fillRow(static_cast<int>(above), start, end);
+    }
+    if (dx != 0 && onScreenRow(below)) {
+        fillRow(static_cast<int>(below), start, end);
+    }
+}
+
+void fillDisc(int cx, int cy, int radius) {
+    if (radius < 0) {
+        return;
+    }
+    int x = radius;
+    int y = 0;
+    int err = -radius;
+    do {
+        drawSpan(cx, cy, x, y);
+        if (x != y) {
+            drawSpan(cx, cy, y, x);
+        }
+        err += y;
+        ++y;
+        err += y;
+        if (err >= 0) {
+            --x;
+            err -= 2 * x;
+        }
+    } while (x >= y);
+}
+
+void drawScene() {
+    SDL_Rect background = BACKGROUND; // SDL_FillRect writes the clipped rectangle back
+    SDL_FillRect(screen, &background, SDL_MapRGB(screen->format, 255, 255, 255));
+
+    const int cx = truncateToInt(ballx);
+    const int cy = truncateToInt(bally);
+    drawcolour = 0;
+    fillDisc(cx, cy, 10);
+    drawcolour = SDL_MapRGB(screen->format, 175, 175, 175);
+    fillDisc(cx, cy, 7);
+
+    for (int i = 0; i < barcount; ++i) {
+        const Bar &bar = *bars[i];
+        SDL_Rect rect;
+        rect.x = static_cast<Sint16>(truncateToInt(bar.x));
+        rect.y = static_cast<Sint16>(truncateToInt(bar.y));
+        rect.w = static_cast<Uint16>(truncateToInt(bar.w));
+        rect.h = static_cast<Uint16>(truncateToInt(bar.h));
+        SDL_FillRect(screen, &rect, 0);
+    }
+
+    drawText(5, 5, CREDIT, ALIGN_LEFT);
+    drawText(5, 15, "press select to exit", ALIGN_LEFT);
+    drawScoreLine(25, "highscore: ", highscore);
+    drawScoreLine(35, "score:     ", score);
+}
+
+} // namespace dromlin

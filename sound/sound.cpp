@@ -1,0 +1,49 @@
+#include "app/app.h"
+#include "gfx/gfx.h"
+#include "persist/persist.h"
+#include "sound/sound.h"
+
+namespace dromlin {
+
+Mix_Music *music;
+
+void openAudioAndLoadVolume() {
+    Mix_OpenAudio(22050, AUDIO_U8, 1, 256);
+    loadVolume();
+}
+
+void startMusic() {
+    music = Mix_LoadMUS("Media/Harrowlight.ogg");
+    Mix_PlayMusic(music, -1);
+}
+
+int mixerVolume(float percent) {
+    // Both products rounded to single: 12.5 gives 16, 50 gives 64, 100 gives 128.
+    const float scaled = percent * 128.0f;
+    const float m = scaled * 0.01f;
+    return truncateToInt(m);
+}
+
+void applyVolumeControls(float k) {
+    const float d = k * 0.5f;
+    const bool up = joybuttons[BTN_VOLUP] != RELEASED;
+    const bool down = joybuttons[BTN_VOLDOWN] != RELEASED;
+    if (up) {
+        volume = d + volume;
+    }
+    if (down) {
+        volume = volume - d;
+    }
+    // Only a held button clamps, so a value from the file stays until one is pressed.
+    if (up || down) {
+        if (volume < 0.0f) {
+            volume = 0.0f;
+        }
+        if (volume > 100.0f) {
+            volume = 100.0f;
+        }
+    }
+    Mix_VolumeMusic(mixerVolume(volume));
+}
+
+} // namespace dromlin

@@ -1,0 +1,96 @@
+#!/bin/sh
+# The real game binary, headless: start-up, music through the disk audio driver, the exit
+# sequence on SIGTERM, and the hand-over to the console's launcher.
+#   end_to_end.sh DROMLIN SHIM MEDIA_DIR
+set -u
+abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+game=$(abs "$1") shim=$(abs "$2") media=$(abs "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# run NAME SECONDS: runs the game in $work/NAME for a while, then ends it with SIGTERM.
+run() {
+    dir="$work/$1"
+    (
+        cd "$dir" &&
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
+        SDL_DISKAUDIODELAY=5 DROMLIN_HANDOVER_LOG="$dir/handover.log" \
+        LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+        exec "$game" </dev/null >"$dir/out.log" 2>&1
+    ) &
+    pid=$!
+    sleep "$2"
+    kill -TERM "$pid"
+    wait "$pid"
+    echo $? >"$dir/status"
+}
+
+# True when every sample of the unsigned 8-bit output is the silence value 128. SKIP bytes
+# at the start are passed over: the music starts at the mixer's own volume, and a chunk
+# may be mixed before the first frame hands the mixer the stored volume.
+silent() {
+    [ -z "$(od -An -v -j "${2:-0}" -tu1 "$1" | tr -s ' ' '\n' | grep -vx -e 128 -e '' | head -n 1)" ]
+}
+
+setup() { mkdir -p "$work/$1/Media" && cp "$media"/* "$work/$1/Media/"; }
+
+# 1. Fresh directory: music plays, exit writes the default volume and hands over.
+setup fresh
+run fresh 2
+d=$work/fresh
+[ "$(cat "$d/status")" = 0 ] || fail "fresh: exit status $(cat "$d/status")"
+[ "$(od -An -tx1 "$d/volume.setting" | tr -d ' \n')" = 33300a0a ] ||
+    fail "fresh: volume.setting is not 30 and two line feeds"
+[ -s "$d/audio.raw" ] || fail "fresh: no audio was written"
+silent "$d/audio.raw" && fail "fresh: the music is silent at volume 30"
+printf 'chdir /usr/gp2x\nexecl /usr/gp2x/gp2xmenu [/usr/gp2x/gp2xmenu]\n' >"$work/expected"
+cmp -s "$d/handover.log" "$work/expected" || {
+    fail "fresh: hand-over was not chdir then execl of the launcher"
+    cat "$d/handover.log"
+}
+
+# 2. A stored volume of 0 is silence from the first frame on, and is written back.
+setup quiet
+printf '0\n\n' >"$work/quiet/volume.setting"
+run quiet 2
+[ "$(cat "$work/quiet/status")" = 0 ] || fail "quiet: exit status $(cat "$work/quiet/status")"
+[ -s "$work/quiet/audio.raw" ] || fail "quiet: no audio was written"
+[ "$(wc -c <"$work/quiet/audio.raw")" -gt 4096 ] || fail "quiet: too little audio to judge"
+silent "$work/quiet/audio.raw" 1024 || fail "quiet: sound at volume 0"
+[ "$(cat "$work/quiet/volume.setting")" = 0 ] || fail "quiet: volume.setting changed"
+
+# 3. No music file: the game still runs and exits normally.
+setup nomusic
+rm "$work/nomusic/Media/Harrowlight.ogg"
+run nomusic 1
+[ "$(cat "$work/nomusic/status")" = 0 ] || fail "nomusic: exit status $(cat "$work/nomusic/status")"
+[ -f "$work/nomusic/volume.setting" ] || fail "nomusic: no volume.setting at exit"
+
+# 4. No shim: the real execl fails for want of a launcher, and the game ends with status 0.
+if [ ! -e /usr/gp2x/gp2xmenu ]; then
+    mkdir -p "$work/real"
+    (cd "$work/real" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        exec "$game" </dev/null >"$work/real/out.log" 2>&1) &
+    pid=$!
+    sleep 1
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" = 0 ] || fail "no launcher: exit status $status"
+    # Failures are never reported: a normal run prints nothing at all.
+    [ -s "$work/real/out.log" ] && fail "the game printed: $(head -c 300 "$work/real/out.log")"
+fi
+
+# 5. No video: one line on stderr and status 1.
+out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch "$game" 2>&1 </dev/null)
+status=$?
+[ "$status" = 1 ] || fail "no video: exit status $status"
+[ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "no video: expected one line, got: $out"
+
+if [ "$failures" = 0 ]; then
+    echo "end to end: all checks passed"
+    exit 0
+fi
+exit 1

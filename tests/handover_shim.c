@@ -1,0 +1,43 @@
+/* Preloaded into the game by the end-to-end test: records the exit hand-over's chdir and
+   execl in the file named by DROMLIN_HANDOVER_LOG, then lets execl fail as it does on a
+   machine without the console's launcher. Nothing under /usr is touched. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static void record(const char *format, ...) {
+    const char *path = getenv("DROMLIN_HANDOVER_LOG");
+    if (path == NULL) {
+        return;
+    }
+    FILE *log = fopen(path, "a");
+    if (log == NULL) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    vfprintf(log, format, args);
+    va_end(args);
+    fclose(log);
+}
+
+int chdir(const char *path) {
+    record("chdir %s\n", path);
+    errno = ENOENT;
+    return -1;
+}
+
+int execl(const char *path, const char *arg, ...) {
+    record("execl %s", path);
+    va_list args;
+    va_start(args, arg);
+    for (const char *a = arg; a != NULL; a = va_arg(args, const char *)) {
+        record(" [%s]", a);
+    }
+    va_end(args);
+    record("\n");
+    errno = ENOENT;
+    return -1;
+}

@@ -1,0 +1,95 @@
+// Frame timing and one whole frame of the loop.
+#include "gfx/gfx.h"
+#include "support.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace dromlin;
+
+namespace {
+
+struct Timing {
+    std::uint32_t previous;
+    std::uint32_t now;
+    std::int32_t framems;
+    float fps;
+    float speedfactor;
+};
+
+TEST(FrameTiming, FactorFollowsTheMeasuredFrame) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const Timing cases[] = {
+        {1000, 1000, 0, inf, 0.0f},              // 0 ms: +infinity, factor exactly 0
+        {0, 500, 500, 2.0f, 30.0f},              // first frame counts from tick 0
+        {1000, 1016, 16, 62.5f, 0.96f},          // 60 / 62.5 in single precision
+        {1000, 1050, 50, 20.0f, 3.0f},
+        {0xFFFFFFF0u, 0x10u, 32, 31.25f, 1.92f}, // the counter wraps after 49.7 days
+        {0xFFFFFFFFu, 0u, 1, 1000.0f, 0.06f},
+    };
+    for (const Timing &c : cases) {
+        SCOPED_TRACE(c.now);
+        lastticks = c.previous;
+        const float factor = timeFrame(c.now);
+        EXPECT_EQ(framems, c.framems);
+        EXPECT_EQ(fps, c.fps);
+        EXPECT_EQ(factor, c.speedfactor);
+        EXPECT_EQ(lastticks, c.now);
+    }
+}
+
+class Frame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+        }
+        testing_support::clearGame();
+        resetRound();
+        lastticks = SDL_GetTicks();
+        testing_support::fillScreen(0x1234);
+    }
+    void TearDown() override { testing_support::clearGame(); }
+    testing_support::TempDir dir;
+};
+
+TEST_F(Frame, SelectEndsTheLoopAfterTheFrameIsDrawn) {
+    SDL_Event select{};
+    select.jbutton.type = SDL_JOYBUTTONDOWN;
+    select.jbutton.button = BTN_SELECT;
+    SDL_PushEvent(&select);
+    runFrame();
+    EXPECT_TRUE(shutdown);
+    // The frame was still drawn: the white field over the old picture, the ball at rest.
+    EXPECT_EQ(testing_support::pixel(319, 239), 0xFFFF);
+    EXPECT_EQ(testing_support::pixel(160, 120), SDL_MapRGB(screen->format, 175, 175, 175));
+}
+
+TEST_F(Frame, QuitEventsAmongOthersAreAllDrained) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&motion);
+    SDL_PushEvent(&quit);
+    SDL_PushEvent(&motion);
+    SDL_PushEvent(&quit);
+    runFrame();
+    EXPECT_TRUE(shutdown);
+    SDL_Event e;
+    EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS), 0);
+}
+
+TEST_F(Frame, WithoutSelectOrQuitTheLoopGoesOn) {
+    SDL_Event other{};
+    other.jbutton.type = SDL_JOYBUTTONDOWN;
+    other.jbutton.button = BTN_LEFT;
+    SDL_PushEvent(&other);
+    runFrame();
+    runFrame();
+    EXPECT_FALSE(shutdown);
+    EXPECT_GT(score, 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages that are missing for playing ("play") or for building and
+# running every test ("test"). Installs nothing when all are there.
+#   tools/deps.sh play|test
+set -eu
+play="g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
+      libpng-dev zlib1g-dev"
+test="$play clang libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
+      xvfb xdotool x11-apps imagemagick valgrind"
+case "${1:-}" in
+play) wanted=$play ;;
+test) wanted=$test ;;
+*) echo "usage: tools/deps.sh play|test" >&2; exit 2 ;;
+esac
+missing=""
+for p in $wanted; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+        missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null

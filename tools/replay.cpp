@@ -1,0 +1,166 @@
+// dromlin-replay: drives the game's own code from a script on stdin, without a window or
+// sound, and prints the game state after every frame so that runs can be compared exactly.
+#include "app/app.h"
+#include "game/game.h"
+#include "gfx/gfx.h"
+#include "persist/persist.h"
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace dromlin;
+
+namespace {
+
+long frames = 0;
+
+[[noreturn]] void fail(long line, const std::string &why) {
+    std::fprintf(stderr, "dromlin-replay: line %ld: %s\n", line, why.c_str());
+    std::exit(2);
+}
+
+double wide(float value) { return static_cast<double>(value); }
+
+void printState() {
+    std::printf("F %ld score %.9g high %.9g ball %.9g %.9g %.9g %.9g row %.9g quit %d bars %d",
+                frames, wide(score), wide(highscore), wide(ballx), wide(bally), wide(ballvx),
+                wide(ballvy), wide(rowdistance), shutdown ? 1 : 0, barcount);
+    for (int i = 0; i < barcount; ++i) {
+        const Bar &bar = *bars[i];
+        std::printf(" | %.9g %.9g %.9g %.9g", wide(bar.x), wide(bar.y), wide(bar.w), wide(bar.h));
+    }
+    std::printf("\n");
+}
+
+struct Script {
+    long line = 0;
+    std::vector<std::string> words;
+
+    float number(std::size_t i) const {
+        const char *text = words.at(i).c_str();
+        char *end = nullptr;
+        const float value = std::strtof(text, &end);
+        if (end == text || *end != '\0') {
+            fail(line, "not a number: " + words[i]);
+        }
+        return value;
+    }
+    unsigned long count(std::size_t i) const {
+        const char *text = words.at(i).c_str();
+        char *end = nullptr;
+        const unsigned long value = std::strtoul(text, &end, 10);
+        if (end == text || *end != '\0') {
+            fail(line, "not a whole number: " + words[i]);
+        }
+        return value;
+    }
+    void expect(std::size_t lo, std::size_t hi) const {
+        if (words.size() < lo || words.size() > hi) {
+            fail(line, "wrong number of arguments for " + words[0]);
+        }
+    }
+};
+
+void setButtons(const std::string &buttons) {
+    const auto state = [&](char c) { return buttons.find(c) != std::string::npos ? HELD : RELEASED; };
+    joybuttons[BTN_LEFT] = state('L');
+    joybuttons[BTN_RIGHT] = state('R');
+    joybuttons[BTN_SELECT] = state('S');
+}
+
+void frame(const Script &s, bool draw) {
+    setButtons(s.words.size() > 2 ? s.words[2] : std::string());
+    const float speedfactor = s.number(1);
+    updateGame(speedfactor);
+    if (draw) {
+        applyVolumeControls(speedfactor);
+        drawScene();
+    }
+    ++frames;
+}
+
+void execute(const Script &s) {
+    const std::string &command = s.words[0];
+    if (command == "seed") {
+        s.expect(2, 2);
+        std::srand(static_cast<unsigned>(s.count(1)));
+    } else if (command == "highscore") {
+        s.expect(2, 2);
+        highscore = s.number(1);
+    } else if (command == "reset") {
+        s.expect(1, 1);
+        resetRound();
+    } else if (command == "ball") {
+        s.expect(5, 5);
+        ballx = s.number(1);
+        bally = s.number(2);
+        ballvx = s.number(3);
+        ballvy = s.number(4);
+    } else if (command == "bar") {
+        s.expect(5, 5);
+        addBar(s.number(1), s.number(2), s.number(3), s.number(4));
+    } else if (command == "frame") {
+        s.expect(2, 3);
+        frame(s, false);
+        printState();
+    } else if (command == "run") {
+        s.expect(3, 4);
+        const unsigned long n = s.count(1);
+        if (n < 1) {
+            fail(s.line, "run needs at least one frame");
+        }
+        Script one = s;
+        one.words.erase(one.words.begin() + 1);
+        for (unsigned long i = 0; i < n; ++i) {
+            frame(one, true);
+        }
+        printState();
+    } else if (command == "readvolume") {
+        s.expect(1, 1);
+        loadVolume();
+        std::printf("V %.9g\n", wide(volume));
+    } else if (command == "draw") {
+        s.expect(2, 2);
+        drawScene();
+        SDL_SaveBMP(screen, s.words[1].c_str());
+    } else {
+        fail(s.line, "unknown command: " + command);
+    }
+}
+
+} // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
+        (screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE)) == nullptr) {
+        std::fprintf(stderr, "dromlin-replay: no video: %s\n", SDL_GetError());
+        return 1;
+    }
+    loadFont();
+    loadHighscore();
+
+    Script script;
+    std::string text;
+    while (std::getline(std::cin, text)) {
+        ++script.line;
+        std::istringstream in(text);
+        script.words.clear();
+        for (std::string word; in >> word;) {
+            script.words.push_back(word);
+        }
+        if (script.words.empty() || script.words[0][0] == '#') {
+            continue;
+        }
+        execute(script);
+    }
+    std::fflush(stdout);
+    SDL_Quit();
+    return 0;
+}
