@@ -22,18 +22,18 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The grey of the ball is 175 each in 24 bits, a little off in the 16-bit screen.
 
-# A display of our own, the size of the game's screen.
-display=""
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 320x240x16 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    i=0
-    while [ $i -lt 50 ] && [ ! -e "/tmp/.X11-unix/X$n" ]; do sleep 0.1; i=$((i + 1)); done
-    if [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    kill "$xvfb" 2>/dev/null; xvfb=""
+# A display of our own, the size of the game's screen. Xvfb picks a free number and
+# writes it once it accepts connections. No reset when the last client leaves: SDL opens
+# the display twice, and a server in the middle of a reset refuses the second.
+Xvfb -displayfd 3 -screen 0 320x240x16 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+i=0
+while [ $i -lt 100 ] && [ ! -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
 done
-[ -n "$display" ] || { echo "SKIP: Xvfb cannot start: $(head -c 300 "$work/xvfb.log")"; exit 77; }
+display=":$(cat "$work/display" 2>/dev/null)"
+[ "$display" != ":" ] || { echo "SKIP: Xvfb cannot start: $(head -c 300 "$work/xvfb.log")"; exit 77; }
 export DISPLAY=$display
 
 mkdir -p "$work/home"
