@@ -31,8 +31,8 @@ constexpr int BTN_SELECT = 9;
 constexpr int BTN_VOLUP = 16;
 constexpr int BTN_VOLDOWN = 17;
 
-extern std::int32_t keys[KEY_COUNT];               // by SDL key symbol
-extern std::int32_t joybuttons[JOYBUTTON_COUNT];   // by joystick button number
+extern std::int32_t keys[KEY_COUNT];                 // by SDL key symbol
+extern std::int32_t joybuttons[JOYBUTTON_COUNT];     // by joystick button number
 extern std::int32_t mousebuttons[MOUSEBUTTON_COUNT]; // by mouse button number
 
 // Turns the key and button events waiting in SDL's queue into this frame's states.

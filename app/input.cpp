@@ -41,8 +41,12 @@ int keyOf(const SDL_Event &e) {
     std::memcpy(&sym, &e.key.keysym.sym, sizeof sym);
     return sym;
 }
-int joyButtonOf(const SDL_Event &e) { return e.jbutton.button; }
-int mouseButtonOf(const SDL_Event &e) { return e.button.button; }
+int joyButtonOf(const SDL_Event &e) {
+    return e.jbutton.button;
+}
+int mouseButtonOf(const SDL_Event &e) {
+    return e.button.button;
+}
 
 } // namespace
 

@@ -20,15 +20,15 @@ constexpr int MAX_BARS = 10000;
 constexpr float BALL_RADIUS = 10.0f;
 
 // ---- Game state (all zero at program load) ----
-extern float ballx;       // ball centre, pixels
-extern float bally;       // ball centre, pixels; y grows downwards
-extern float ballvx;      // pixels per unit of the frame's step
-extern float ballvy;      // pixels per unit of the frame's step; positive is downwards
-extern float score;       // score of the current round
-extern float highscore;   // best score; only the round reset changes it during play
-extern float rowdistance; // step gathered towards the next row of bars
-extern std::int32_t barcount;  // live bars, in slots 0 .. barcount - 1, oldest first
-extern Bar *bars[MAX_BARS];    // the store owns these
+extern float ballx;           // ball centre, pixels
+extern float bally;           // ball centre, pixels; y grows downwards
+extern float ballvx;          // pixels per unit of the frame's step
+extern float ballvy;          // pixels per unit of the frame's step; positive is downwards
+extern float score;           // score of the current round
+extern float highscore;       // best score; only the round reset changes it during play
+extern float rowdistance;     // step gathered towards the next row of bars
+extern std::int32_t barcount; // live bars, in slots 0 .. barcount - 1, oldest first
+extern Bar *bars[MAX_BARS];   // the store owns these
 
 // Does nothing at all when the store is full or no memory can be had.
 void addBar(float x, float y, float w, float h);

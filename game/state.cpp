@@ -29,7 +29,8 @@ void addBar(float x, float y, float w, float h) {
 
 void removeBar(int i) {
     delete bars[i];
-    std::memmove(&bars[i], &bars[i + 1], sizeof(Bar *) * static_cast<std::size_t>(barcount - 1 - i));
+    std::memmove(&bars[i], &bars[i + 1],
+                 sizeof(Bar *) * static_cast<std::size_t>(barcount - 1 - i));
     --barcount;
 }
 

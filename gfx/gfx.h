@@ -17,9 +17,9 @@ constexpr int ALIGN_CENTRE = 2;
 constexpr int ALIGN_RIGHT = 3;
 
 // ---- Globals of the presentation ----
-extern SDL_Surface *fontimage;            // the font strip in the screen's format; null if absent
-extern SDL_Rect fontglyphs[GLYPH_COUNT];  // source cell of each code 32 + i
-extern Uint32 drawcolour;                 // pixel value that the disc routine writes
+extern SDL_Surface *fontimage;           // the font strip in the screen's format; null if absent
+extern SDL_Rect fontglyphs[GLYPH_COUNT]; // source cell of each code 32 + i
+extern Uint32 drawcolour;                // pixel value that the disc routine writes
 
 // An image converted to the screen's format with pure cyan as its colour key, or null.
 // The caller owns the surface. Needs the video mode to be set.

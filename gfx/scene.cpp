@@ -3,7 +3,7 @@
 #include "gfx/gfx.h"
 
 #include <climits>
-#include <cstdio>
+#include <cstring>
 
 namespace dromlin {
 
@@ -14,18 +14,14 @@ namespace {
 const SDL_Rect BACKGROUND = {0, 0, 320, 240};
 const char CREDIT[] = "dromlin - made for the gp2x";
 
-// Columns start .. end - 1 of one row, with the per-size store of drawcolour.
+// Columns start .. end - 1 of one row, with the store of drawcolour that fits the pixel size.
 void fillRow(int row, int start, int end) {
     const int bpp = screen->format->BytesPerPixel;
     Uint8 *p = static_cast<Uint8 *>(screen->pixels) + row * screen->pitch + start * bpp;
     const int count = end - start;
     switch (bpp) {
-    case 1:
-        for (int i = 0; i < count; ++i) {
-            p[i] = static_cast<Uint8>(drawcolour);
-        }
-        break;
     case 2: {
+        // The screen's case first: one 16-bit store per pixel.
         Uint16 *q = reinterpret_cast<Uint16 *>(p);
         const Uint16 colour = static_cast<Uint16>(drawcolour);
         for (int i = 0; i < count; ++i) {
@@ -33,6 +29,9 @@ void fillRow(int row, int start, int end) {
         }
         break;
     }
+    case 1:
+        std::memset(p, static_cast<Uint8>(drawcolour), static_cast<std::size_t>(count));
+        break;
     case 3:
         for (int i = 0; i < count; ++i, p += 3) {
             p[0] = static_cast<Uint8>(drawcolour);
@@ -52,11 +51,32 @@ void fillRow(int row, int start, int end) {
     }
 }
 
-bool onScreenRow(long long row) { return static_cast<unsigned long long>(row) <= 239u; }
+bool onScreenRow(long long row) {
+    return static_cast<unsigned long long>(row) <= 239u;
+}
 
+// label followed by the value as "%i" prints it: plain signed decimal, as short as possible.
+// Hand-made rather than snprintf, which costs more than the rest of the text together.
 void drawScoreLine(int y, const char *label, float value) {
     char line[32];
-    std::snprintf(line, sizeof line, "%s%i", label, truncateToInt(value));
+    std::size_t n = std::strlen(label);
+    std::memcpy(line, label, n);
+    const int number = truncateToInt(value);
+    unsigned magnitude =
+        number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    if (number < 0) {
+        line[n++] = '-';
+    }
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        line[n++] = digits[--count];
+    }
+    line[n] = '\0';
     drawText(5, y, line, ALIGN_LEFT);
 }
 

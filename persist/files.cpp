@@ -19,7 +19,9 @@ namespace {
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The text is checked against the file grammar first, so strtof only ever sees a plain
 // decimal number: no "inf", "nan" or hexadecimal forms, and the C locale's decimal point.
@@ -108,14 +110,15 @@ void readNumberFile(const char *name, float &target) {
 
 std::string writeTemporary(const char *name, float value) {
     std::string temporary = std::string(name) + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         return std::string();
     }
     const std::string bytes = formatNumber(value);
-    const bool written = write(fd, bytes.data(), bytes.size()) ==
-                         static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+    const bool written =
+        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
         unlink(temporary.c_str());
         return std::string();
@@ -141,15 +144,21 @@ void writeNumberFile(const char *name, float value) {
     }
 }
 
-void loadVolume() { readNumberFile(VOLUME_FILE, volume); }
+void loadVolume() {
+    readNumberFile(VOLUME_FILE, volume);
+}
 
 void loadHighscore() {
     readNumberFile(SCORE_FILE, highscore);
     resetRound();
 }
 
-void saveHighscore() { writeNumberFile(SCORE_FILE, highscore); }
+void saveHighscore() {
+    writeNumberFile(SCORE_FILE, highscore);
+}
 
-void saveVolume() { writeNumberFile(VOLUME_FILE, volume); }
+void saveVolume() {
+    writeNumberFile(VOLUME_FILE, volume);
+}
 
 } // namespace dromlin

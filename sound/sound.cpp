@@ -1,7 +1,7 @@
+#include "sound/sound.h"
 #include "app/app.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
-#include "sound/sound.h"
 
 namespace dromlin {
 

@@ -16,8 +16,8 @@ class Collision : public ::testing::Test {
 
 struct Push {
     const char *what;
-    float x, y;         // centre before
-    float toX, toY;     // centre after
+    float x, y;     // centre before
+    float toX, toY; // centre after
 };
 
 TEST_F(Collision, BarPushesTheBallOutTheNearestWay) {
@@ -51,7 +51,7 @@ TEST_F(Collision, CornersPushAlongTheLineFromTheCorner) {
         float x, y, toX, toY;
     };
     const Corner cases[] = {
-        {55, 95, 57.0710678f, 92.9289322f},  // top-right corner (50, 100)
+        {55, 95, 57.0710678f, 92.9289322f},   // top-right corner (50, 100)
         {-5, 112, -9.28476691f, 113.713907f}, // bottom-left corner (0, 110)
     };
     for (const Corner &c : cases) {

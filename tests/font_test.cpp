@@ -75,8 +75,8 @@ TEST(Font, AlignmentMovesThePenStart) {
     struct Case {
         int align, pen;
     };
-    for (const Case &c : {Case{ALIGN_CENTRE, 91}, Case{ALIGN_RIGHT, 76}, Case{0, 100},
-                          Case{1, 100}, Case{7, 100}}) {
+    for (const Case &c : {Case{ALIGN_CENTRE, 91}, Case{ALIGN_RIGHT, 76}, Case{0, 100}, Case{1, 100},
+                          Case{7, 100}}) {
         SCOPED_TRACE(c.align);
         testing_support::fillScreen(WHITE);
         drawText(100, 50, "AB~#", c.align);
@@ -90,7 +90,10 @@ TEST(Font, AlignmentMovesThePenStart) {
 
 TEST(Font, BytesWithoutAGlyphLeaveTheirCellEmpty) {
     testing_support::fillScreen(WHITE);
-    drawText(10, 10, "A\x01\x7f\x80\xff" "B", ALIGN_LEFT);
+    drawText(10, 10,
+             "A\x01\x7f\x80\xff"
+             "B",
+             ALIGN_LEFT);
     EXPECT_TRUE(cellDrawnAt('A', 10, 10));
     EXPECT_TRUE(cellDrawnAt(' ', 16, 10));
     EXPECT_TRUE(cellDrawnAt(' ', 34, 10));

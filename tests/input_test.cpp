@@ -9,7 +9,9 @@ using namespace dromlin;
 
 namespace {
 
-void push(const SDL_Event &e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&e)), 0); }
+void push(const SDL_Event &e) {
+    ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event *>(&e)), 0);
+}
 
 void pushJoy(int button, bool down) {
     SDL_Event e{};
@@ -184,15 +186,16 @@ struct Mapping {
 };
 
 const Mapping MAPPINGS[] = {
-    {SDLK_LEFT, BTN_LEFT},        {SDLK_RIGHT, BTN_RIGHT},      {SDLK_ESCAPE, BTN_SELECT},
-    {SDLK_PLUS, BTN_VOLUP},       {SDLK_EQUALS, BTN_VOLUP},     {SDLK_KP_PLUS, BTN_VOLUP},
-    {SDLK_PAGEUP, BTN_VOLUP},     {SDLK_MINUS, BTN_VOLDOWN},    {SDLK_KP_MINUS, BTN_VOLDOWN},
+    {SDLK_LEFT, BTN_LEFT},        {SDLK_RIGHT, BTN_RIGHT},   {SDLK_ESCAPE, BTN_SELECT},
+    {SDLK_PLUS, BTN_VOLUP},       {SDLK_EQUALS, BTN_VOLUP},  {SDLK_KP_PLUS, BTN_VOLUP},
+    {SDLK_PAGEUP, BTN_VOLUP},     {SDLK_MINUS, BTN_VOLDOWN}, {SDLK_KP_MINUS, BTN_VOLDOWN},
     {SDLK_PAGEDOWN, BTN_VOLDOWN},
 };
 
 // Down, hold, tap-like release and press, several frames: what the tracker reads per frame.
 using Script = std::vector<std::vector<bool>>; // per frame: the key/button transitions
-const Script SCRIPT = {{true}, {}, {}, {false}, {}, {true, false}, {true}, {false, true}, {}, {false}};
+const Script SCRIPT = {{true},        {}, {},     {false}, {}, {true, false}, {true},
+                       {false, true}, {}, {false}};
 
 std::vector<std::int32_t> replay(void (*pushOne)(int, bool), int index, int button) {
     std::vector<std::int32_t> seen;

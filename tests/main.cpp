@@ -62,11 +62,14 @@ bool exists(const std::string &path) {
 }
 
 Uint16 pixel(int x, int y) {
-    const auto *row = static_cast<const Uint8 *>(dromlin::screen->pixels) + y * dromlin::screen->pitch;
+    const auto *row =
+        static_cast<const Uint8 *>(dromlin::screen->pixels) + y * dromlin::screen->pitch;
     return reinterpret_cast<const Uint16 *>(row)[x];
 }
 
-void fillScreen(Uint16 value) { SDL_FillRect(dromlin::screen, nullptr, value); }
+void fillScreen(Uint16 value) {
+    SDL_FillRect(dromlin::screen, nullptr, value);
+}
 
 } // namespace testing_support
 

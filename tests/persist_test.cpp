@@ -107,7 +107,7 @@ TEST(FileFormat, WrittenValuesReadBackToSixDigits) {
     struct Case {
         float value, back;
     };
-    const Case cases[] = {{30, 30}, {42.5f, 42.5f}, {-5, -5}, {123456.7f, 123457},
+    const Case cases[] = {{30, 30},           {42.5f, 42.5f}, {-5, -5}, {123456.7f, 123457},
                           {1234567, 1234570}, {1e30f, 1e30f}};
     for (const Case &c : cases) {
         const std::string bytes = formatNumber(c.value);

@@ -73,8 +73,8 @@ TEST(Disc, ClippedAtEveryEdge) {
     struct Centre {
         int x, y;
     };
-    const Centre centres[] = {{0, 0},     {319, 239}, {-5, 120},     {325, 120}, {160, -5},
-                              {160, 245}, {-9, -9},   {10, 120},     {310, 120}, {-30, 120},
+    const Centre centres[] = {{0, 0},     {319, 239},         {-5, 120},     {325, 120}, {160, -5},
+                              {160, 245}, {-9, -9},           {10, 120},     {310, 120}, {-30, 120},
                               {160, 300}, {INT_MAX, INT_MAX}, {INT_MIN, 120}};
     for (const Centre &c : centres) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -175,8 +175,8 @@ TEST(Truncation, TowardZeroWithinRangeSaturatedBeyond) {
         float in;
         int out;
     };
-    const Case cases[] = {{45.9f, 45},      {-2.5f, -2},       {-0.9f, 0},
-                          {1e30f, INT_MAX}, {-1e30f, INT_MIN}, {2147483648.0f, INT_MAX},
+    const Case cases[] = {{45.9f, 45},      {-2.5f, -2},        {-0.9f, 0},
+                          {1e30f, INT_MAX}, {-1e30f, INT_MIN},  {2147483648.0f, INT_MAX},
                           {NAN, 0},         {INFINITY, INT_MAX}};
     for (const Case &c : cases) {
         EXPECT_EQ(truncateToInt(c.in), c.out) << c.in;

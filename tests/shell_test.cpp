@@ -21,9 +21,9 @@ struct Timing {
 TEST(FrameTiming, FactorFollowsTheMeasuredFrame) {
     const float inf = std::numeric_limits<float>::infinity();
     const Timing cases[] = {
-        {1000, 1000, 0, inf, 0.0f},              // 0 ms: +infinity, factor exactly 0
-        {0, 500, 500, 2.0f, 30.0f},              // first frame counts from tick 0
-        {1000, 1016, 16, 62.5f, 0.96f},          // 60 / 62.5 in single precision
+        {1000, 1000, 0, inf, 0.0f},     // 0 ms: +infinity, factor exactly 0
+        {0, 500, 500, 2.0f, 30.0f},     // first frame counts from tick 0
+        {1000, 1016, 16, 62.5f, 0.96f}, // 60 / 62.5 in single precision
         {1000, 1050, 50, 20.0f, 3.0f},
         {0xFFFFFFF0u, 0x10u, 32, 31.25f, 1.92f}, // the counter wraps after 49.7 days
         {0xFFFFFFFFu, 0u, 1, 1000.0f, 0.06f},

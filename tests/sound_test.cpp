@@ -15,9 +15,9 @@ TEST(MixerVolume, PercentToTheMixerScaleInSinglePrecision) {
         float percent;
         int sent;
     };
-    const Case cases[] = {{0, 0},       {12.5f, 16},  {30, 38},  {42.5f, 54},     {50, 64},
-                          {99.5f, 127}, {100, 128},   {250, 320}, {-20, -25},     {1e30f, INT_MAX},
-                          {-1e30f, INT_MIN}};
+    const Case cases[] = {{0, 0},     {12.5f, 16},      {30, 38},         {42.5f, 54},
+                          {50, 64},   {99.5f, 127},     {100, 128},       {250, 320},
+                          {-20, -25}, {1e30f, INT_MAX}, {-1e30f, INT_MIN}};
     for (const Case &c : cases) {
         EXPECT_EQ(mixerVolume(c.percent), c.sent) << c.percent;
     }

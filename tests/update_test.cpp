@@ -42,8 +42,8 @@ TEST_F(Update, SpeedFactorIsClampedForTheScore) {
     struct Case {
         float factor, gain;
     };
-    const Case cases[] = {{0, 0.2f}, {0.1f, 0.2f}, {-4, 0.2f}, {-inf, 0.2f}, {1, 1},
-                          {2.5f, 2.5f}, {3, 3}, {5, 3}, {inf, 3}};
+    const Case cases[] = {{0, 0.2f},    {0.1f, 0.2f}, {-4, 0.2f}, {-inf, 0.2f}, {1, 1},
+                          {2.5f, 2.5f}, {3, 3},       {5, 3},     {inf, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.factor);
         score = 0;
@@ -73,10 +73,10 @@ TEST_F(Update, SpeedMultiplierGrowsWithTheScoreUpToItsCap) {
 
 TEST_F(Update, BarsRiseAndAreCulledBeyondTheLine) {
     exactStep();
-    addBar(0, -6.25f, 10, 10);       // lands exactly on -10: stays
-    addBar(1, -7, 10, 10);           // two neighbours crossing in one frame
+    addBar(0, -6.25f, 10, 10); // lands exactly on -10: stays
+    addBar(1, -7, 10, 10);     // two neighbours crossing in one frame
     addBar(2, -8, 10, 10);
-    addBar(3, -6.251f, 10, 10);      // just past the line
+    addBar(3, -6.251f, 10, 10); // just past the line
     addBar(4, 240, 10, 10);
     updateGame(EXACT_FACTOR);
     ASSERT_EQ(barcount, 2);
@@ -108,10 +108,8 @@ struct Row {
 
 TEST_F(Update, RowsLeaveThirtyPixelGapsAtTheDrawnPlaces) {
     const Row rows[] = {
-        {0, 0, {{0, 10}, {40, 10}, {80, 240}}},
-        {120, 119, {{0, 130}, {160, 129}, {319, 1}}},
-        {120, 120, {{0, 130}, {160, 160}}},
-        {279, 0, {{0, 289}, {319, 1}}},
+        {0, 0, {{0, 10}, {40, 10}, {80, 240}}}, {120, 119, {{0, 130}, {160, 129}, {319, 1}}},
+        {120, 120, {{0, 130}, {160, 160}}},     {279, 0, {{0, 289}, {319, 1}}},
         {279, 279, {{0, 289}, {319, 1}}},
     };
     for (const Row &row : rows) {
@@ -182,7 +180,8 @@ TEST_F(Update, WallsAndFloorClampTheBallAndItsVelocity) {
         bally = c.y;
         ballvx = c.vx;
         ballvy = c.vy;
-        joybuttons[BTN_LEFT] = std::string(c.buttons).find('L') != std::string::npos ? HELD : RELEASED;
+        joybuttons[BTN_LEFT] =
+            std::string(c.buttons).find('L') != std::string::npos ? HELD : RELEASED;
         updateGame(EXACT_FACTOR);
         EXPECT_EQ(ballx, c.toX);
         EXPECT_EQ(bally, c.toY);
@@ -199,7 +198,8 @@ TEST_F(Update, SteeringAcceleratesTheBall) {
         int left, right;
         float sign;
     };
-    for (const Case &c : {Case{HELD, RELEASED, -1}, Case{RELEASED, PRESSED, 1}, Case{HELD, HELD, 0}}) {
+    for (const Case &c :
+         {Case{HELD, RELEASED, -1}, Case{RELEASED, PRESSED, 1}, Case{HELD, HELD, 0}}) {
         resetRound();
         joybuttons[BTN_LEFT] = c.left;
         joybuttons[BTN_RIGHT] = c.right;

@@ -23,18 +23,18 @@ constexpr double PI = 3.14159265358979323846;
 
 // One eighth note per token: a pitch such as C5 or F#4, "-" to hold, "." for silence.
 const char *const MELODY[BARS] = {
-    "E5 . A4 C5 E5 - D5 C5", "A4 - - C5 A4 G4 F4 -", "G4 . C5 E5 G5 - E5 C5",
-    "D5 - - - B4 - G4 .",    "E5 . A4 C5 E5 - G5 E5", "F5 - E5 D5 C5 - A4 -",
-    "G4 C5 E5 G5 E5 C5 D5 E5", "D5 - - - - - . .",   "A5 - G5 E5 - C5 D5 E5",
-    "F5 - E5 - C5 - A4 C5", "G5 - E5 - C5 - E5 G5",  "G5 - F5 - D5 - B4 D5",
-    "C6 - A5 - E5 - A5 G5", "F5 - A5 - C6 - A5 F5",  "E5 - G5 - E5 C5 D5 E5",
+    "E5 . A4 C5 E5 - D5 C5",   "A4 - - C5 A4 G4 F4 -",  "G4 . C5 E5 G5 - E5 C5",
+    "D5 - - - B4 - G4 .",      "E5 . A4 C5 E5 - G5 E5", "F5 - E5 D5 C5 - A4 -",
+    "G4 C5 E5 G5 E5 C5 D5 E5", "D5 - - - - - . .",      "A5 - G5 E5 - C5 D5 E5",
+    "F5 - E5 - C5 - A4 C5",    "G5 - E5 - C5 - E5 G5",  "G5 - F5 - D5 - B4 D5",
+    "C6 - A5 - E5 - A5 G5",    "F5 - A5 - C6 - A5 F5",  "E5 - G5 - E5 C5 D5 E5",
     "D5 - B4 - G4 - B4 D5",
 };
 
 // Root and triad of each bar: Am F C G, four times.
 const char *const ROOTS[4] = {"A2", "F2", "C3", "G2"};
-const char *const CHORDS[4][3] = {{"A3", "C4", "E4"}, {"F3", "A3", "C4"}, {"G3", "C4", "E4"},
-                                  {"G3", "B3", "D4"}};
+const char *const CHORDS[4][3] = {
+    {"A3", "C4", "E4"}, {"F3", "A3", "C4"}, {"G3", "C4", "E4"}, {"G3", "B3", "D4"}};
 
 double frequency(const std::string &name) {
     static const std::map<char, int> steps = {{'C', -9}, {'D', -7}, {'E', -5}, {'F', -4},
@@ -52,7 +52,9 @@ double frequency(const std::string &name) {
 std::vector<double> mix(LENGTH, 0.0);
 
 // Adds a sample at time t (in samples), wrapping round the loop.
-void add(long t, double v) { mix[static_cast<std::size_t>(t % LENGTH)] += v; }
+void add(long t, double v) {
+    mix[static_cast<std::size_t>(t % LENGTH)] += v;
+}
 
 double envelope(double t, double duration, double attack, double release) {
     if (t < attack) {
@@ -227,7 +229,8 @@ int main(int argc, char **argv) {
     put32(out, bytes);
     const double scale = 0.85 * 32767.0 / peak;
     for (double v : mix) {
-        put16(out, static_cast<unsigned>(static_cast<std::int16_t>(std::lround(v * scale))) & 0xffff);
+        put16(out,
+              static_cast<unsigned>(static_cast<std::int16_t>(std::lround(v * scale))) & 0xffff);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -215,7 +215,8 @@ std::vector<std::vector<bool>> render(const Font &font) {
                 const unsigned byte = font.data.at(at);
                 const int bit = msbBit ? 7 - col % 8 : col % 8;
                 if ((byte >> bit) & 1u) {
-                    ink[static_cast<std::size_t>(y)][static_cast<std::size_t>(slot * CELL_W + x)] = true;
+                    ink[static_cast<std::size_t>(y)][static_cast<std::size_t>(slot * CELL_W + x)] =
+                        true;
                 }
             }
         }

@@ -25,7 +25,9 @@ long frames = 0;
     std::exit(2);
 }
 
-double wide(float value) { return static_cast<double>(value); }
+double wide(float value) {
+    return static_cast<double>(value);
+}
 
 void printState() {
     std::printf("F %ld score %.9g high %.9g ball %.9g %.9g %.9g %.9g row %.9g quit %d bars %d",
@@ -68,7 +70,9 @@ struct Script {
 };
 
 void setButtons(const std::string &buttons) {
-    const auto state = [&](char c) { return buttons.find(c) != std::string::npos ? HELD : RELEASED; };
+    const auto state = [&](char c) {
+        return buttons.find(c) != std::string::npos ? HELD : RELEASED;
+    };
     joybuttons[BTN_LEFT] = state('L');
     joybuttons[BTN_RIGHT] = state('R');
     joybuttons[BTN_SELECT] = state('S');
