@@ -23,8 +23,17 @@ run() {
     pid=$!
     sleep "$2"
     kill -TERM "$pid"
-    wait "$pid"
-    echo $? >"$dir/status"
+    # A game stuck before its frame loop never sees the quit event: give it five seconds.
+    i=0
+    while [ $i -lt 50 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        wait "$pid"
+        echo hung >"$work/$1.status"
+    else
+        wait "$pid"
+        echo $? >"$work/$1.status"
+    fi
 }
 
 # True when every sample of the unsigned 8-bit output is the silence value 128. SKIP bytes
@@ -40,7 +49,7 @@ setup() { mkdir -p "$work/$1/Media" && cp "$media"/* "$work/$1/Media/"; }
 setup fresh
 run fresh 2
 d=$work/fresh
-[ "$(cat "$d/status")" = 0 ] || fail "fresh: exit status $(cat "$d/status")"
+[ "$(cat "$work/fresh.status")" = 0 ] || fail "fresh: exit status $(cat "$work/fresh.status")"
 [ "$(od -An -tx1 "$d/volume.setting" | tr -d ' \n')" = 33300a0a ] ||
     fail "fresh: volume.setting is not 30 and two line feeds"
 [ -s "$d/audio.raw" ] || fail "fresh: no audio was written"
@@ -55,7 +64,7 @@ cmp -s "$d/handover.log" "$work/expected" || {
 setup quiet
 printf '0\n\n' >"$work/quiet/volume.setting"
 run quiet 2
-[ "$(cat "$work/quiet/status")" = 0 ] || fail "quiet: exit status $(cat "$work/quiet/status")"
+[ "$(cat "$work/quiet.status")" = 0 ] || fail "quiet: exit status $(cat "$work/quiet.status")"
 [ -s "$work/quiet/audio.raw" ] || fail "quiet: no audio was written"
 [ "$(wc -c <"$work/quiet/audio.raw")" -gt 4096 ] || fail "quiet: too little audio to judge"
 silent "$work/quiet/audio.raw" 1024 || fail "quiet: sound at volume 0"
@@ -65,10 +74,48 @@ silent "$work/quiet/audio.raw" 1024 || fail "quiet: sound at volume 0"
 setup nomusic
 rm "$work/nomusic/Media/Harrowlight.ogg"
 run nomusic 1
-[ "$(cat "$work/nomusic/status")" = 0 ] || fail "nomusic: exit status $(cat "$work/nomusic/status")"
+[ "$(cat "$work/nomusic.status")" = 0 ] || fail "nomusic: exit status $(cat "$work/nomusic.status")"
 [ -f "$work/nomusic/volume.setting" ] || fail "nomusic: no volume.setting at exit"
 
-# 4. No shim: the real execl fails for want of a launcher, and the game ends with status 0.
+# 4. Faults in the files: the game starts, plays and exits normally, and reports nothing.
+fault() { # NAME: set up $work/NAME/Media and the fault in it first
+    run "$1" 1
+    [ "$(cat "$work/$1.status")" = 0 ] || fail "$1: exit status $(cat "$work/$1.status")"
+}
+setup score-dir && mkdir "$work/score-dir/Dromlin.score"
+fault score-dir
+[ -d "$work/score-dir/Dromlin.score" ] || fail "score-dir: the directory was replaced"
+setup score-link && ln -s "$work/nowhere/at/all" "$work/score-link/Dromlin.score"
+fault score-link
+setup score-fifo && mkfifo "$work/score-fifo/Dromlin.score"
+fault score-fifo
+setup score-big && head -c 10000000 /dev/zero | tr '\0' 7 >"$work/score-big/Dromlin.score"
+fault score-big
+setup volume-dir && mkdir "$work/volume-dir/volume.setting"
+fault volume-dir
+setup volume-fifo && mkfifo "$work/volume-fifo/volume.setting"
+fault volume-fifo
+mkdir -p "$work/no-media"
+fault no-media
+setup empty-media && : >"$work/empty-media/Media/fontimage.png" && : >"$work/empty-media/Media/Harrowlight.ogg"
+fault empty-media
+setup cut-media
+head -c 300 "$media/fontimage.png" >"$work/cut-media/Media/fontimage.png"
+head -c 5000 "$media/Harrowlight.ogg" >"$work/cut-media/Media/Harrowlight.ogg"
+fault cut-media
+setup swapped-media
+cp "$media/Harrowlight.ogg" "$work/swapped-media/Media/fontimage.png"
+cp "$media/fontimage.png" "$work/swapped-media/Media/Harrowlight.ogg"
+fault swapped-media
+# The working directory vanishes under the running game: every write fails.
+setup gone
+(sleep 0.5 && rm -rf "$work/gone") &
+remover=$!
+run gone 1
+wait "$remover"
+[ "$(cat "$work/gone.status")" = 0 ] || fail "gone: exit status $(cat "$work/gone.status")"
+
+# 5. No shim: the real execl fails for want of a launcher, and the game ends with status 0.
 if [ ! -e /usr/gp2x/gp2xmenu ]; then
     mkdir -p "$work/real"
     (cd "$work/real" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
@@ -83,7 +130,7 @@ if [ ! -e /usr/gp2x/gp2xmenu ]; then
     [ -s "$work/real/out.log" ] && fail "the game printed: $(head -c 300 "$work/real/out.log")"
 fi
 
-# 5. No video: one line on stderr and status 1.
+# 6. No video: one line on stderr and status 1.
 out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch "$game" 2>&1 </dev/null)
 status=$?
 [ "$status" = 1 ] || fail "no video: exit status $status"

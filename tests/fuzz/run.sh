@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs one fuzzer as a test: first every committed crash input (each once, as a regression
+# test), then a bounded search from the committed seeds. New inputs go to a scratch corpus,
+# never into the tree; a crash input found is printed and left for committing.
+#   run.sh FUZZER SEEDS CRASHES SECONDS
+set -u
+fuzzer=$1 seeds=$2 crashes=$3 seconds=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+inputs=$(find "$crashes" -type f ! -name .keep)
+if [ -n "$inputs" ]; then
+    # shellcheck disable=SC2086
+    "$fuzzer" -runs=1 $inputs || exit 1
+fi
+mkdir "$work/corpus"
+"$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$work/" "$work/corpus" "$seeds" 2>"$work/log"
+status=$?
+tail -n 12 "$work/log"
+if [ "$status" != 0 ]; then
+    for crash in "$work"/crash-* "$work"/timeout-* "$work"/leak-*; do
+        [ -f "$crash" ] || continue
+        echo "found: $(basename "$crash"), as hex:"
+        od -An -tx1 "$crash" | head -n 20
+    done
+    exit 1
+fi
