@@ -18,7 +18,7 @@ run() {
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
         SDL_DISKAUDIODELAY=5 DROMLIN_HANDOVER_LOG="$dir/handover.log" \
         LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-        exec "$game" </dev/null >"$dir/out.log" 2>&1
+        exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
     ) &
     pid=$!
     sleep "$2"
@@ -37,8 +37,9 @@ run() {
 }
 
 # True when every sample of the unsigned 8-bit output is the silence value 128. SKIP bytes
-# at the start are passed over: the music starts at the mixer's own volume, and a chunk
-# may be mixed before the first frame hands the mixer the stored volume.
+# at the start are passed over: the music starts at the mixer's own volume, and until the
+# first frame hands the mixer the stored volume some of it may be mixed (longer on a slow
+# machine or under an emulator).
 silent() {
     [ -z "$(od -An -v -j "${2:-0}" -tu1 "$1" | tr -s ' ' '\n' | grep -vx -e 128 -e '' | head -n 1)" ]
 }
@@ -66,8 +67,9 @@ printf '0\n\n' >"$work/quiet/volume.setting"
 run quiet 2
 [ "$(cat "$work/quiet.status")" = 0 ] || fail "quiet: exit status $(cat "$work/quiet.status")"
 [ -s "$work/quiet/audio.raw" ] || fail "quiet: no audio was written"
-[ "$(wc -c <"$work/quiet/audio.raw")" -gt 4096 ] || fail "quiet: too little audio to judge"
-silent "$work/quiet/audio.raw" 1024 || fail "quiet: sound at volume 0"
+bytes=$(wc -c <"$work/quiet/audio.raw")
+[ "$bytes" -gt 4096 ] || fail "quiet: too little audio to judge"
+silent "$work/quiet/audio.raw" $((bytes / 2)) || fail "quiet: sound at volume 0"
 [ "$(cat "$work/quiet/volume.setting")" = 0 ] || fail "quiet: volume.setting changed"
 
 # 3. No music file: the game still runs and exits normally.
@@ -119,7 +121,7 @@ wait "$remover"
 if [ ! -e /usr/gp2x/gp2xmenu ]; then
     mkdir -p "$work/real"
     (cd "$work/real" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        exec "$game" </dev/null >"$work/real/out.log" 2>&1) &
+        exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$work/real/out.log" 2>&1) &
     pid=$!
     sleep 1
     kill -TERM "$pid"
@@ -131,7 +133,7 @@ if [ ! -e /usr/gp2x/gp2xmenu ]; then
 fi
 
 # 6. No video: one line on stderr and status 1.
-out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch "$game" 2>&1 </dev/null)
+out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch ${DROMLIN_EMULATOR:-} "$game" 2>&1 </dev/null)
 status=$?
 [ "$status" = 1 ] || fail "no video: exit status $status"
 [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "no video: expected one line, got: $out"

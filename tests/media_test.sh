@@ -10,10 +10,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$fontstrip" /usr/share/fonts/X11/misc/6x10.pcf.gz "$work/font.png" || fail "fontstrip failed"
+${DROMLIN_EMULATOR:-} "$fontstrip" /usr/share/fonts/X11/misc/6x10.pcf.gz "$work/font.png" || fail "fontstrip failed"
 cmp -s "$work/font.png" "$media/fontimage.png" || fail "the font tool does not reproduce Media/fontimage.png"
 
-"$compose" "$work/music.wav" || fail "compose failed"
+${DROMLIN_EMULATOR:-} "$compose" "$work/music.wav" || fail "compose failed"
 bytes=$(($(wc -c <"$work/music.wav") - 44))
 seconds=$((bytes / 2 / 22050))
 [ "$seconds" -ge 30 ] && [ "$seconds" -le 90 ] || fail "the music lasts $seconds s"

@@ -13,12 +13,12 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The worked example of the first frame after a reset, to the last bit of each float.
-got=$(printf 'frame 1\n' | "$replay")
+got=$(printf 'frame 1\n' | ${DROMLIN_EMULATOR:-} "$replay")
 want='F 1 score 1 high 0 ball 160 120.229858 0 0.119805962 row 1.75065005 quit 0 bars 0'
 [ "$got" = "$want" ] || fail "first frame: $got"
 
 # A bar, a ball resting on it, SELECT, and comments and blank lines skipped.
-got=$(printf '# a comment\n\nbar 0 100 50 10\nball 25 95 0 0\nframe 1 S\n' | "$replay")
+got=$(printf '# a comment\n\nbar 0 100 50 10\nball 25 95 0 0\nframe 1 S\n' | ${DROMLIN_EMULATOR:-} "$replay")
 case $got in
 "F 1 score 1 high 0 ball 25 "*" quit 1 bars 1 | 0 99.1246719 50 10") ;;
 *) fail "bar and select: $got" ;;
@@ -43,37 +43,37 @@ esac
         i=$((i + 1))
     done
 } >runs.txt
-last_frame=$("$replay" <frames.txt | tail -n 1)
-last_run=$("$replay" <runs.txt | tail -n 1)
+last_frame=$(${DROMLIN_EMULATOR:-} "$replay" <frames.txt | tail -n 1)
+last_run=$(${DROMLIN_EMULATOR:-} "$replay" <runs.txt | tail -n 1)
 [ -n "$last_frame" ] && [ "$last_frame" = "$last_run" ] || fail "run differs from frames:
 $last_frame
 $last_run"
-again=$("$replay" <frames.txt | tail -n 1)
+again=$(${DROMLIN_EMULATOR:-} "$replay" <frames.txt | tail -n 1)
 [ "$again" = "$last_frame" ] || fail "the same script gave another result"
 
 # The best score from a file, and a negative one corrected by the start-up reset.
 printf -- '-3\n\n' >Dromlin.score
-got=$(printf 'frame 1\n' | "$replay" | cut -d' ' -f1-6)
+got=$(printf 'frame 1\n' | ${DROMLIN_EMULATOR:-} "$replay" | cut -d' ' -f1-6)
 [ "$got" = "F 1 score 1 high 0" ] || fail "negative best score: $got"
 [ "$(cat Dromlin.score)" = 0 ] || fail "score file not rewritten to 0"
-got=$(printf 'highscore 0.5\nball 160 -20 0 0\nframe 1\n' | "$replay" | cut -d' ' -f1-11)
+got=$(printf 'highscore 0.5\nball 160 -20 0 0\nframe 1\n' | ${DROMLIN_EMULATOR:-} "$replay" | cut -d' ' -f1-11)
 [ "$got" = "F 1 score 0 high 1 ball 160 120 0 0" ] || fail "game over: $got"
 [ "$(cat Dromlin.score)" = 1 ] || fail "best score of 1 not saved"
 
 # The volume reader.
-got=$(printf 'readvolume\n' | "$replay")
+got=$(printf 'readvolume\n' | ${DROMLIN_EMULATOR:-} "$replay")
 [ "$got" = "V 30" ] || fail "default volume: $got"
 printf '42.5\n\n' >volume.setting
-got=$(printf 'readvolume\n' | "$replay")
+got=$(printf 'readvolume\n' | ${DROMLIN_EMULATOR:-} "$replay")
 [ "$got" = "V 42.5" ] || fail "stored volume: $got"
 
 # draw writes a 320 x 240 picture.
-printf 'bar 0 200 100 10\ndraw frame.bmp\n' | "$replay"
+printf 'bar 0 200 100 10\ndraw frame.bmp\n' | ${DROMLIN_EMULATOR:-} "$replay"
 [ "$(od -An -j18 -N8 -tu4 frame.bmp | tr -s ' ')" = " 320 240" ] || fail "draw: not a 320x240 BMP"
 
 # Unknown commands and malformed numbers name their line and exit with 2.
 for bad in 'frame 1\nbogus 3' 'frame 1\nframe x1' 'frame 1\nrun 0 1' 'frame 1\nseed -' 'frame 1\nball 1 2 3'; do
-    printf "$bad\n" | "$replay" >/dev/null 2>err.txt
+    printf "$bad\n" | ${DROMLIN_EMULATOR:-} "$replay" >/dev/null 2>err.txt
     status=$?
     [ "$status" = 2 ] || fail "'$bad': exit status $status"
     grep -q 'line 2' err.txt || fail "'$bad': the message does not name line 2: $(cat err.txt)"

@@ -40,7 +40,7 @@ mkdir -p "$work/home"
 ln -s "$media" "$work/home/Media"
 (
     cd "$work/home" && SDL_AUDIODRIVER=dummy DROMLIN_HANDOVER_LOG="$work/handover.log" \
-    LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" exec "$game"
+    LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" exec ${DROMLIN_EMULATOR:-} "$game"
 ) >"$work/game.log" 2>&1 &
 gamepid=$!
 

@@ -6,7 +6,7 @@ set -eu
 play="g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
 test="$play clang libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
-      xvfb xdotool x11-apps imagemagick valgrind"
+      xvfb xdotool x11-apps imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
 case "${1:-}" in
 play) wanted=$play ;;
 test) wanted=$test ;;
