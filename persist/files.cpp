@@ -116,9 +116,10 @@ std::string writeTemporary(const char *name, float value) {
         return std::string();
     }
     const std::string bytes = formatNumber(value);
-    const bool written =
-        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-        fsync(fd) == 0;
+    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    // On disk before the rename; a file system that cannot sync at all is no reason to drop
+    // the save, but one that failed to write the bytes is.
+    written = written && (fsync(fd) == 0 || errno == EINVAL);
     if (close(fd) != 0 || !written) {
         unlink(temporary.c_str());
         return std::string();

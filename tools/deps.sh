@@ -3,9 +3,9 @@
 # running every test ("test"). Installs nothing when all are there.
 #   tools/deps.sh play|test
 set -eu
-play="g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
+play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
-test="$play clang libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
+test="$play clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
       xvfb xdotool x11-apps imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
 case "${1:-}" in
 play) wanted=$play ;;
