@@ -108,34 +108,46 @@ void readNumberFile(const char *name, float &target) {
     parseNumber(text.data(), text.size(), target);
 }
 
-std::string writeTemporary(const char *name, float value) {
-    std::string temporary = std::string(name) + ".new";
-    const int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return std::string();
+namespace {
+
+// name + ".new" in buffer, without touching the heap: a save happens inside a frame.
+bool temporaryName(const char *name, char (&buffer)[256]) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%s%s", name, TEMPORARY_SUFFIX);
+    return n > 0 && static_cast<std::size_t>(n) < sizeof buffer;
+}
+
+} // namespace
+
+bool writeTemporary(const char *name, float value) {
+    char temporary[256];
+    if (!temporaryName(name, temporary)) {
+        return false;
     }
-    const std::string bytes = formatNumber(value);
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    const std::string bytes = formatNumber(value); // at most 14 bytes: no heap
     bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     // On disk before the rename; a file system that cannot sync at all is no reason to drop
     // the save, but one that failed to write the bytes is.
     written = written && (fsync(fd) == 0 || errno == EINVAL);
     if (close(fd) != 0 || !written) {
-        unlink(temporary.c_str());
-        return std::string();
+        unlink(temporary);
+        return false;
     }
-    return temporary;
+    return true;
 }
 
 // Truncating the file and then writing it would leave an empty file, and the best score
 // lost, if the console were switched off in between; a rename replaces it in one step.
 void writeNumberFile(const char *name, float value) {
-    const std::string temporary = writeTemporary(name, value);
-    if (temporary.empty()) {
+    char temporary[256];
+    if (!temporaryName(name, temporary) || !writeTemporary(name, value)) {
         return;
     }
-    if (rename(temporary.c_str(), name) != 0) {
-        unlink(temporary.c_str());
+    if (rename(temporary, name) != 0) {
+        unlink(temporary);
         return;
     }
     const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

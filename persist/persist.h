@@ -34,8 +34,9 @@ void readNumberFile(const char *name, float &target);
 // Replaces the named file by one holding value, so that a crash at any moment leaves either
 // the old file or the new one. Nothing is written if that cannot be done.
 void writeNumberFile(const char *name, float value);
-// The first half of writeNumberFile: the new bytes in the temporary file beside name.
-// Returns the temporary's name, or an empty string (and no file) on failure.
-std::string writeTemporary(const char *name, float value);
+// The first half of writeNumberFile: the new bytes, synced, in the file name + ".new" beside
+// it. False, leaving no such file, on failure.
+constexpr const char *TEMPORARY_SUFFIX = ".new";
+bool writeTemporary(const char *name, float value);
 
 } // namespace dromlin

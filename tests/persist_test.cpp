@@ -206,8 +206,8 @@ TEST_F(Files, WriteOverANonDirectoryPathFailsQuietly) {
 TEST_F(Files, CrashBeforeTheRenameKeepsTheOldFile) {
     writeFile("Dromlin.score", "500\n\n");
     // The new bytes are complete on disk before the old file is touched...
-    const std::string temporary = writeTemporary("Dromlin.score", 750);
-    ASSERT_FALSE(temporary.empty());
+    ASSERT_TRUE(writeTemporary("Dromlin.score", 750));
+    const std::string temporary = std::string("Dromlin.score") + TEMPORARY_SUFFIX;
     EXPECT_EQ(readFile(temporary), "750\n\n");
     // ...so a power cut here leaves the old best score whole.
     EXPECT_EQ(readFile("Dromlin.score"), "500\n\n");

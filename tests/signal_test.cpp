@@ -1,0 +1,38 @@
+// Interrupt and termination signals end the real game binary through its normal exit.
+#include "support.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(Signals, InterruptAndTerminateEndTheGameNormally) {
+    if (std::string(DROMLIN_GAME).empty()) {
+        GTEST_SKIP() << "the game binary of a cross build cannot be started here";
+    }
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        testing_support::TempDir dir;
+        ASSERT_EQ(symlink(DROMLIN_SOURCE_DIR "/Media", "Media"), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // SDL takes over only a signal still at its default, as a player's shell leaves it.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            execl(DROMLIN_GAME, DROMLIN_GAME, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(700 * 1000);
+        ASSERT_EQ(kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0); // no launcher here: execl fails, main returns 0
+        EXPECT_EQ(testing_support::readFile("volume.setting"), "30\n\n");
+    }
+}
+
+} // namespace
