@@ -9,6 +9,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
+# taken the signal over; before that, SIGTERM would simply kill it.
+ready() {
+    i=0
+    while [ $i -lt 100 ]; do
+        mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+        [ -n "$mask" ] && [ $((0x$mask >> 14 & 1)) = 1 ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
 
 # run NAME SECONDS: runs the game in $work/NAME for a while, then ends it with SIGTERM.
 run() {
@@ -21,6 +33,7 @@ run() {
         exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
     ) &
     pid=$!
+    ready "$pid"
     sleep "$2"
     kill -TERM "$pid"
     # A game stuck before its frame loop never sees the quit event: give it five seconds.
@@ -123,6 +136,7 @@ if [ ! -e /usr/gp2x/gp2xmenu ]; then
     (cd "$work/real" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
         exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$work/real/out.log" 2>&1) &
     pid=$!
+    ready "$pid"
     sleep 1
     kill -TERM "$pid"
     wait "$pid"

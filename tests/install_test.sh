@@ -8,6 +8,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
+# taken the signal over; before that, SIGTERM would simply kill it.
+ready() {
+    i=0
+    while [ $i -lt 100 ]; do
+        mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+        [ -n "$mask" ] && [ $((0x$mask >> 14 & 1)) = 1 ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
 launcher=$work/prefix/bin/dromlin
@@ -22,6 +34,7 @@ echo "$out" | grep -q xvfb-run || fail "without a display: no hint of how to get
 XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$launcher" </dev/null >/dev/null 2>&1 &
 pid=$!
+ready "$pid"
 sleep 1
 kill -TERM "$pid"
 wait "$pid"

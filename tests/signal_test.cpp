@@ -3,10 +3,29 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether the process has a handler of its own for the signal (SDL's, once it is up), waiting
+// up to ten seconds for it; before that the signal would simply kill the game.
+bool catches(pid_t pid, int signal) {
+    for (int i = 0; i < 100; ++i) {
+        const std::string status =
+            testing_support::readFile("/proc/" + std::to_string(pid) + "/status");
+        const auto at = status.find("SigCgt:");
+        if (at != std::string::npos) {
+            const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+            if ((mask >> (signal - 1)) & 1) {
+                return true;
+            }
+        }
+        usleep(100 * 1000);
+    }
+    return false;
+}
 
 TEST(Signals, InterruptAndTerminateEndTheGameNormally) {
     if (std::string(DROMLIN_GAME).empty()) {
@@ -25,7 +44,8 @@ TEST(Signals, InterruptAndTerminateEndTheGameNormally) {
             execl(DROMLIN_GAME, DROMLIN_GAME, static_cast<char *>(nullptr));
             _exit(127);
         }
-        usleep(700 * 1000);
+        ASSERT_TRUE(catches(pid, signal)) << "the game never took the signal over";
+        usleep(300 * 1000);
         ASSERT_EQ(kill(pid, signal), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

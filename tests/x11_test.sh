@@ -19,6 +19,18 @@ cleanup() {
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
+# taken the signal over; before that, SIGTERM would simply kill it.
+ready() {
+    i=0
+    while [ $i -lt 100 ]; do
+        mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+        [ -n "$mask" ] && [ $((0x$mask >> 14 & 1)) = 1 ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
 
 # The grey of the ball is 175 each in 24 bits, a little off in the 16-bit screen.
 
@@ -43,6 +55,7 @@ ln -s "$media" "$work/home/Media"
     LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" exec ${DROMLIN_EMULATOR:-} "$game"
 ) >"$work/game.log" 2>&1 &
 gamepid=$!
+ready "$gamepid" || fail "the game did not start"
 
 # shot NAME: the screen as one "r g b" line per pixel, row by row.
 shot() {
