@@ -34,11 +34,16 @@ void drainEvents() {
 } // namespace
 
 bool startUp() {
-    // A machine without sound or a CD drive can fail SDL_Init after the video is up; the
-    // game runs without them, so only a missing video subsystem stops it.
-    if (SDL_Init(SDL_INIT_EVERYTHING) < 0 && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        std::fprintf(stderr, "dromlin: cannot initialise SDL: %s\n", SDL_GetError());
-        return false;
+    if (SDL_Init(SDL_INIT_EVERYTHING) < 0) {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+            std::fprintf(stderr, "dromlin: cannot initialise SDL: %s\n", SDL_GetError());
+            return false;
+        }
+        // Sound failed, which stops SDL_Init before the joystick: the game runs without
+        // sound, so bring up what is left one by one.
+        SDL_InitSubSystem(SDL_INIT_TIMER);
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        SDL_InitSubSystem(SDL_INIT_CDROM);
     }
     screen = SDL_SetVideoMode(320, 240, 16, SDL_FULLSCREEN);
     if (screen == nullptr) {

@@ -130,6 +130,20 @@ run gone 1
 wait "$remover"
 [ "$(cat "$work/gone.status")" = 0 ] || fail "gone: exit status $(cat "$work/gone.status")"
 
+# No sound device at all: SDL_Init fails after the video is up, and the game plays on.
+mkdir -p "$work/mute"
+(cd "$work/mute" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nonesuch DROMLIN_HANDOVER_LOG="$work/mute/handover.log" \
+    LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+    exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >/dev/null 2>&1) &
+pid=$!
+ready "$pid"
+sleep 1
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "no sound device: exit status $status"
+[ -f "$work/mute/volume.setting" ] || fail "no sound device: no normal exit"
+
 # 5. No shim: the real execl fails for want of a launcher, and the game ends with status 0.
 if [ ! -e /usr/gp2x/gp2xmenu ]; then
     mkdir -p "$work/real"
