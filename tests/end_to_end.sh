@@ -3,33 +3,22 @@
 # sequence on SIGTERM, and the hand-over to the console's launcher.
 #   end_to_end.sh DROMLIN SHIM MEDIA_DIR
 set -u
-abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+. "$(dirname "$0")/lib.sh"
 game=$(abs "$1") shim=$(abs "$2") media=$(abs "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
-# taken the signal over; before that, SIGTERM would simply kill it.
-ready() {
-    i=0
-    while [ $i -lt 100 ]; do
-        mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
-        [ -n "$mask" ] && [ $((0x$mask >> 14 & 1)) = 1 ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
 
 # run NAME SECONDS: runs the game in $work/NAME for a while, then ends it with SIGTERM.
+# AUDIO names the audio driver (disk, into NAME/audio.raw, by default); PRELOAD=""
+# leaves out the hand-over recorder, so that the real execl runs.
 run() {
     dir="$work/$1"
+    mkdir -p "$dir"
     (
         cd "$dir" &&
-        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER="${AUDIO:-disk}" SDL_DISKAUDIOFILE="$dir/audio.raw" \
         SDL_DISKAUDIODELAY=5 DROMLIN_HANDOVER_LOG="$dir/handover.log" \
-        LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+        LD_PRELOAD="${PRELOAD-$shim}" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
         exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
     ) &
     pid=$!
@@ -131,31 +120,14 @@ wait "$remover"
 [ "$(cat "$work/gone.status")" = 0 ] || fail "gone: exit status $(cat "$work/gone.status")"
 
 # No sound device at all: SDL_Init fails after the video is up, and the game plays on.
-mkdir -p "$work/mute"
-(cd "$work/mute" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nonesuch DROMLIN_HANDOVER_LOG="$work/mute/handover.log" \
-    LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-    exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >/dev/null 2>&1) &
-pid=$!
-ready "$pid"
-sleep 1
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "no sound device: exit status $status"
+AUDIO=nonesuch run mute 1
+[ "$(cat "$work/mute.status")" = 0 ] || fail "no sound device: exit status $(cat "$work/mute.status")"
 [ -f "$work/mute/volume.setting" ] || fail "no sound device: no normal exit"
 
-# 5. No shim: the real execl fails for want of a launcher, and the game ends with status 0.
+# 5. No recorder: the real execl fails for want of a launcher, and the game ends with status 0.
 if [ ! -e /usr/gp2x/gp2xmenu ]; then
-    mkdir -p "$work/real"
-    (cd "$work/real" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$work/real/out.log" 2>&1) &
-    pid=$!
-    ready "$pid"
-    sleep 1
-    kill -TERM "$pid"
-    wait "$pid"
-    status=$?
-    [ "$status" = 0 ] || fail "no launcher: exit status $status"
+    AUDIO=dummy PRELOAD="" run real 1
+    [ "$(cat "$work/real.status")" = 0 ] || fail "no launcher: exit status $(cat "$work/real.status")"
     # Failures are never reported: a normal run prints nothing at all.
     [ -s "$work/real/out.log" ] && fail "the game printed: $(head -c 300 "$work/real/out.log")"
 fi
@@ -166,8 +138,4 @@ status=$?
 [ "$status" = 1 ] || fail "no video: exit status $status"
 [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "no video: expected one line, got: $out"
 
-if [ "$failures" = 0 ]; then
-    echo "end to end: all checks passed"
-    exit 0
-fi
-exit 1
+finish "end to end"

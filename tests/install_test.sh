@@ -3,23 +3,10 @@
 # says in one line when there is no display.
 #   install_test.sh BUILD_DIR
 set -u
+. "$(dirname "$0")/lib.sh"
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
-# taken the signal over; before that, SIGTERM would simply kill it.
-ready() {
-    i=0
-    while [ $i -lt 100 ]; do
-        mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
-        [ -n "$mask" ] && [ $((0x$mask >> 14 & 1)) = 1 ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
 launcher=$work/prefix/bin/dromlin
@@ -45,8 +32,4 @@ home=$work/data/dromlin
 [ "$(cat "$home/volume.setting" 2>/dev/null)" = 30 ] || fail "volume.setting not in the player's directory"
 [ ! -e "$work/prefix/share/dromlin/volume.setting" ] || fail "wrote into the installed data"
 
-if [ "$failures" = 0 ]; then
-    echo "install: all checks passed"
-    exit 0
-fi
-exit 1
+finish "install"

@@ -4,11 +4,10 @@
 # start without a jump.
 #   media_test.sh DROMLIN_FONTSTRIP DROMLIN_COMPOSE MEDIA_DIR
 set -u
+. "$(dirname "$0")/lib.sh"
 fontstrip=$1 compose=$2 media=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 ${DROMLIN_EMULATOR:-} "$fontstrip" /usr/share/fonts/X11/misc/6x10.pcf.gz "$work/font.png" || fail "fontstrip failed"
 cmp -s "$work/font.png" "$media/fontimage.png" || fail "the font tool does not reproduce Media/fontimage.png"
@@ -32,8 +31,4 @@ echo "$info" | grep -q 'Rate: 22050' || fail "Harrowlight.ogg is not 22050 Hz"
 size=$(wc -c <"$media/Harrowlight.ogg")
 [ "$size" -lt 409600 ] || fail "Harrowlight.ogg is $size bytes"
 
-if [ "$failures" = 0 ]; then
-    echo "media: all checks passed"
-    exit 0
-fi
-exit 1
+finish "media"

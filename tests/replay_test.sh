@@ -3,14 +3,12 @@
 # its errors.
 #   replay_test.sh DROMLIN_REPLAY MEDIA_DIR
 set -u
-abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+. "$(dirname "$0")/lib.sh"
 replay=$(abs "$1") media=$(abs "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 ln -s "$media" Media
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The worked example of the first frame after a reset, to the last bit of each float.
 got=$(printf 'frame 1\n' | ${DROMLIN_EMULATOR:-} "$replay")
@@ -79,8 +77,4 @@ for bad in 'frame 1\nbogus 3' 'frame 1\nframe x1' 'frame 1\nrun 0 1' 'frame 1\ns
     grep -q 'line 2' err.txt || fail "'$bad': the message does not name line 2: $(cat err.txt)"
 done
 
-if [ "$failures" = 0 ]; then
-    echo "replay: all checks passed"
-    exit 0
-fi
-exit 1
+finish "replay"

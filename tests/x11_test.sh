@@ -3,7 +3,7 @@
 # leaving with Escape.
 #   x11_test.sh DROMLIN SHIM MEDIA_DIR
 set -u
-abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+. "$(dirname "$0")/lib.sh"
 game=$(abs "$1") shim=$(abs "$2") media=$(abs "$3")
 for tool in Xvfb xdotool xwd convert; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -17,20 +17,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
-# taken the signal over; before that, SIGTERM would simply kill it.
-ready() {
-    i=0
-    while [ $i -lt 100 ]; do
-        mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
-        [ -n "$mask" ] && [ $((0x$mask >> 14 & 1)) = 1 ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
 
 # The grey of the ball is 175 each in 24 bits, a little off in the 16-bit screen.
 
@@ -144,8 +130,4 @@ grep -q '^execl /usr/gp2x/gp2xmenu' "$work/handover.log" 2>/dev/null || fail "no
 if [ -n "${DROMLIN_SHOTS:-}" ]; then
     cp "$work/start.png" "$work/left.png" "$DROMLIN_SHOTS/"
 fi
-if [ "$failures" = 0 ]; then
-    echo "x11: all checks passed"
-    exit 0
-fi
-exit 1
+finish "x11"
