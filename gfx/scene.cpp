@@ -2,6 +2,7 @@
 #include "game/game.h"
 #include "gfx/gfx.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -15,18 +16,15 @@ const SDL_Rect BACKGROUND = {0, 0, 320, 240};
 const char CREDIT[] = "dromlin - made for the gp2x";
 
 // Columns start .. end - 1 of one row, with the store of drawcolour that fits the pixel size.
-void fillRow(int row, int start, int end) {
+// Always inlined: a ball is some sixty short rows, and the call cost as much as the stores.
+inline __attribute__((always_inline)) void fillRow(int row, int start, int end) {
     const int bpp = screen->format->BytesPerPixel;
     Uint8 *p = static_cast<Uint8 *>(screen->pixels) + row * screen->pitch + start * bpp;
     const int count = end - start;
     switch (bpp) {
     case 2: {
         // The screen's case first: one 16-bit store per pixel.
-        Uint16 *q = reinterpret_cast<Uint16 *>(p);
-        const Uint16 colour = static_cast<Uint16>(drawcolour);
-        for (int i = 0; i < count; ++i) {
-            q[i] = colour;
-        }
+        std::fill_n(reinterpret_cast<Uint16 *>(p), count, static_cast<Uint16>(drawcolour));
         break;
     }
     case 1:
