@@ -141,6 +141,23 @@ TEST_F(Scene, BarsCoverTheBall) {
     EXPECT_EQ(pixel(50, 0), WHITE);
 }
 
+TEST_F(Scene, TextIsDrawnOverTheBars) {
+    // The real font's ink is black like the bars: a red stand-in shows which came last.
+    SDL_Surface *real = fontimage;
+    fontimage = SDL_CreateRGBSurface(SDL_SWSURFACE, 570, 10, 16, screen->format->Rmask,
+                                     screen->format->Gmask, screen->format->Bmask, 0);
+    ASSERT_NE(fontimage, nullptr);
+    const Uint16 red = static_cast<Uint16>(SDL_MapRGB(fontimage->format, 255, 0, 0));
+    SDL_FillRect(fontimage, nullptr, red);
+    addBar(0, 30, 320, 10);
+    drawScene();
+    EXPECT_EQ(pixel(5, 35), red); // the first cell of the score line, over the bar
+    EXPECT_EQ(pixel(300, 35), 0); // the bar beyond the end of the text
+    EXPECT_EQ(pixel(4, 35), 0);
+    SDL_FreeSurface(fontimage);
+    fontimage = real;
+}
+
 TEST_F(Scene, ScoreLinesShowTruncatedSaturatedNumbers) {
     struct Case {
         float highscore, score;
