@@ -4,7 +4,7 @@
 #   tools/make-media.sh BUILD_DIR
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-"$here/build"}
+build=${1:-"$here/build/release"}
 "$build/dromlin-fontstrip" /usr/share/fonts/X11/misc/6x10.pcf.gz "$here/Media/fontimage.png"
 wav=$(mktemp --suffix=.wav)
 trap 'rm -f "$wav"' EXIT
