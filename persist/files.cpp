@@ -116,13 +116,8 @@ bool temporaryName(const char *name, char (&buffer)[256]) {
     return n > 0 && static_cast<std::size_t>(n) < sizeof buffer;
 }
 
-} // namespace
-
-bool writeTemporary(const char *name, float value) {
-    char temporary[256];
-    if (!temporaryName(name, temporary)) {
-        return false;
-    }
+// The bytes of value, synced, in the file temporary; on failure no such file is left.
+bool writeSynced(const char *temporary, float value) {
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;
@@ -139,11 +134,18 @@ bool writeTemporary(const char *name, float value) {
     return true;
 }
 
+} // namespace
+
+bool writeTemporary(const char *name, float value) {
+    char temporary[256];
+    return temporaryName(name, temporary) && writeSynced(temporary, value);
+}
+
 // Truncating the file and then writing it would leave an empty file, and the best score
 // lost, if the console were switched off in between; a rename replaces it in one step.
 void writeNumberFile(const char *name, float value) {
     char temporary[256];
-    if (!temporaryName(name, temporary) || !writeTemporary(name, value)) {
+    if (!temporaryName(name, temporary) || !writeSynced(temporary, value)) {
         return;
     }
     if (rename(temporary, name) != 0) {

@@ -99,7 +99,6 @@ setup volume-dir && mkdir "$work/volume-dir/volume.setting"
 fault volume-dir
 setup volume-fifo && mkfifo "$work/volume-fifo/volume.setting"
 fault volume-fifo
-mkdir -p "$work/no-media"
 fault no-media
 setup empty-media && : >"$work/empty-media/Media/fontimage.png" && : >"$work/empty-media/Media/Harrowlight.ogg"
 fault empty-media
