@@ -6,7 +6,6 @@
 namespace dromlin {
 
 std::int32_t keys[KEY_COUNT];
-std::int32_t joybuttons[JOYBUTTON_COUNT];
 std::int32_t mousebuttons[MOUSEBUTTON_COUNT];
 
 namespace {

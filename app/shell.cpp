@@ -13,15 +13,51 @@
 
 namespace dromlin {
 
-SDL_Surface *screen;
-bool shutdown;
 std::uint32_t lastticks;
 std::int32_t framems;
 float fps;
+volatile std::sig_atomic_t quitsignal;
 
 namespace {
 
 SDL_Event event;
+
+extern "C" void onQuitSignal(int) {
+    quitsignal = 1; // async-signal-safe: nothing else happens in the handler
+}
+
+const int QUIT_SIGNALS[] = {SIGINT, SIGTERM};
+
+// SDL's handlers push a quit event, which waits for the event queue's lock: a signal that
+// lands while the main thread holds that lock deadlocks the game for good. Ours only set a
+// flag. Like SDL, they take over a signal only where it was at its default, so a signal the
+// player's shell ignores stays ignored. The signals are held back from before SDL installs
+// its handlers until ours are in place, and reach ours then.
+sigset_t held;
+bool atDefault[2];
+
+void holdQuitSignals() {
+    sigemptyset(&held);
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction old;
+        sigaction(QUIT_SIGNALS[i], nullptr, &old);
+        atDefault[i] = old.sa_handler == SIG_DFL;
+        sigaddset(&held, QUIT_SIGNALS[i]);
+    }
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+void takeQuitSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; ++i) {
+        if (atDefault[i]) {
+            sigaction(QUIT_SIGNALS[i], &action, nullptr);
+        }
+    }
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
 
 void drainEvents() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
@@ -29,12 +65,18 @@ void drainEvents() {
             shutdown = true;
         }
     }
+    if (quitsignal != 0) {
+        shutdown = true; // where SDL's quit event for the signal would have been seen
+    }
 }
 
 } // namespace
 
 bool startUp() {
-    if (SDL_Init(SDL_INIT_EVERYTHING) < 0) {
+    holdQuitSignals();
+    const bool all = SDL_Init(SDL_INIT_EVERYTHING) == 0;
+    takeQuitSignals();
+    if (!all) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
             std::fprintf(stderr, "dromlin: cannot initialise SDL: %s\n", SDL_GetError());
             return false;
@@ -45,7 +87,7 @@ bool startUp() {
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         SDL_InitSubSystem(SDL_INIT_CDROM);
     }
-    screen = SDL_SetVideoMode(320, 240, 16, SDL_FULLSCREEN);
+    screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
     if (screen == nullptr) {
         std::fprintf(stderr, "dromlin: cannot set the 320x240 video mode: %s\n", SDL_GetError());
         SDL_Quit();
@@ -58,6 +100,11 @@ bool startUp() {
     loadMedia();
     loadHighscore();
     return true;
+}
+
+void loadMedia() {
+    loadFont();
+    startMusic();
 }
 
 float timeFrame(std::uint32_t ticks) {
@@ -74,6 +121,7 @@ void runFrame() {
     translateKeys();
     updateInput();
     updateGame(speedfactor);
+    saveNewHighscore();
     applyVolumeControls(speedfactor);
     drawScene();
     SDL_Flip(screen);

@@ -4,6 +4,7 @@
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "sound/sound.h"
+#include "tools/headless.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -24,13 +25,6 @@ struct Snapshot {
     std::vector<Bar> bars;
 };
 
-void clearBars() {
-    for (int i = 0; i < barcount; ++i) {
-        delete bars[i];
-    }
-    barcount = 0;
-}
-
 // n bars in rows 45 pixels apart from the bottom edge up, three to a row with two gaps.
 Snapshot midGame(int n) {
     Snapshot s{150, 120, 0.8f, 0.2f, 1987.5f, 2467, 40, {}};
@@ -47,7 +41,7 @@ Snapshot midGame(int n) {
 void restore(const Snapshot &s);
 
 void install(const Snapshot &s) {
-    clearBars();
+    clearGame();
     for (const Bar &b : s.bars) {
         addBar(b.x, b.y, b.w, b.h);
     }
@@ -139,7 +133,7 @@ void BM_Frame(benchmark::State &state) {
         frame(1.0f);
         benchmark::ClobberMemory();
     }
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_Frame);
 
@@ -171,7 +165,7 @@ void BM_FrameAgainstFloors(benchmark::State &state) {
     state.counters["frame_us"] = f * 1e6 / static_cast<double>(state.iterations());
     state.counters["to_sdl_floor"] = f / std::chrono::duration<double>(inA).count();
     state.counters["to_memset"] = f / std::chrono::duration<double>(inB).count();
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_FrameAgainstFloors)->MinTime(2.0);
 
@@ -183,7 +177,7 @@ void BM_UpdateGame(benchmark::State &state) {
         updateGame(1.0f);
         benchmark::ClobberMemory();
     }
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_UpdateGame);
 
@@ -193,7 +187,7 @@ void BM_DrawScene(benchmark::State &state) {
         drawScene();
         benchmark::ClobberMemory();
     }
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_DrawScene);
 
@@ -205,7 +199,7 @@ void BM_FloorSdlCalls(benchmark::State &state) {
         floorA();
         benchmark::ClobberMemory();
     }
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_FloorSdlCalls);
 
@@ -239,7 +233,7 @@ void BM_CollideBall(benchmark::State &state) {
         benchmark::DoNotOptimize(y);
     }
     state.SetComplexityN(state.range(0));
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_CollideBall)->RangeMultiplier(10)->Range(10, 10000)->Complexity(benchmark::oN);
 
@@ -252,7 +246,7 @@ void BM_UpdateGameBars(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
     state.SetComplexityN(state.range(0));
-    clearBars();
+    clearGame();
 }
 BENCHMARK(BM_UpdateGameBars)->RangeMultiplier(10)->Range(10, 10000)->Complexity(benchmark::oN);
 
@@ -310,10 +304,8 @@ void BM_StartUpToFirstFrame(benchmark::State &state) {
         state.SkipWithError("temporary directory left behind");
     }
     // Back to the plain video set-up of the other benchmarks.
-    SDL_Init(SDL_INIT_VIDEO);
-    screen = SDL_SetVideoMode(320, 240, 16, SDL_FULLSCREEN);
-    if (chdir(DROMLIN_SOURCE_DIR) == 0) {
-        loadFont();
+    if (chdir(DROMLIN_SOURCE_DIR) != 0 || !openHeadlessScreen(0)) {
+        state.SkipWithError("no video afterwards");
     }
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -321,15 +313,9 @@ BENCHMARK(BM_StartUpToFirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char **argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
-        (screen = SDL_SetVideoMode(320, 240, 16, SDL_FULLSCREEN)) == nullptr ||
-        chdir(DROMLIN_SOURCE_DIR) != 0) {
-        std::fprintf(stderr, "dromlin-bench: no video\n");
+    if (chdir(DROMLIN_SOURCE_DIR) != 0 || !openHeadlessScreen(0)) {
         return 1;
     }
-    loadFont();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

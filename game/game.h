@@ -1,10 +1,17 @@
 // The game simulation: the ball, the bar store, the round reset, the frame update and the
-// collision. Uses no SDL, so it can be driven without a window.
+// collision, with the button states and the quit request that they share with the shell.
+// Uses only the C++ standard library, so it builds and runs without SDL or a window.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dromlin {
+
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 240;
+constexpr float BALL_RADIUS = 10.0f;
+constexpr int MAX_BARS = 10000;
 
 // A rising bar. Every bar the game makes has h = 10, whole-number x and w, and starts at
 // y = 240; afterwards only y changes.
@@ -16,9 +23,6 @@ struct Bar {
     Bar(float x_, float y_, float w_, float h_) : x(x_), y(y_), w(w_), h(h_) {}
 };
 
-constexpr int MAX_BARS = 10000;
-constexpr float BALL_RADIUS = 10.0f;
-
 // ---- Game state (all zero at program load) ----
 extern float ballx;           // ball centre, pixels
 extern float bally;           // ball centre, pixels; y grows downwards
@@ -29,23 +33,57 @@ extern float highscore;       // best score; only the round reset changes it dur
 extern float rowdistance;     // step gathered towards the next row of bars
 extern std::int32_t barcount; // live bars, in slots 0 .. barcount - 1, oldest first
 extern Bar *bars[MAX_BARS];   // the store owns these
+extern bool newhighscore;     // the round reset raised highscore; cleared once it is saved
+extern bool shutdown;         // quit request: SELECT, a quit event or a signal; never cleared
 
+// ---- Button states, written by the shell's input tracker ----
+constexpr std::int32_t RELEASED = 0; // up
+constexpr std::int32_t HELD = 1;     // down, and already down at the previous update
+constexpr std::int32_t PRESSED = 2;  // went down since the previous update
+
+constexpr int JOYBUTTON_COUNT = 500;
+constexpr int JOYBUTTONS_TRACKED = 20; // entries 20 and above are never written
+
+// Joystick 0 buttons of the GP2X that the game reads.
+constexpr int BTN_LEFT = 2;
+constexpr int BTN_RIGHT = 6;
+constexpr int BTN_SELECT = 9;
+constexpr int BTN_VOLUP = 16;
+constexpr int BTN_VOLDOWN = 17;
+
+extern std::int32_t joybuttons[JOYBUTTON_COUNT]; // by joystick button number
+
+// ---- Operations ----
 // Does nothing at all when the store is full or no memory can be had.
 void addBar(float x, float y, float w, float h);
 // Frees the bar in slot i and closes the gap, keeping the order of the rest.
 void removeBar(int i);
-// Ends the round (saving a new best score) and starts the next: no bars, ball at rest at
-// (160, 120). Called by the score loader at start-up and by updateGame at game over.
+// Ends the round and starts the next: no bars, ball at rest at (160, 120). A strictly better
+// score becomes highscore and sets newhighscore, for the file layer to save. Called by the
+// score loader at start-up and by updateGame at game over.
 void resetRound();
 
 // Advances the game by one frame. Called once per frame by the frame loop with 60 / fps.
 void updateGame(float speedfactor);
-// A new row at the bottom edge, its gaps drawn from two rand() calls.
+// Test hooks of the update: a new row at the bottom edge, its gaps drawn from two rand()
+// calls, and the row that the draws a and b (each 0 .. 279) give.
 void spawnRow();
-// The row that the draws a and b (each 0 .. 279) give.
 void addRow(int a, int b);
 
 // Pushes the ball (centre x, y) out of every bar it overlaps, in one pass in store order.
 void collideBall(float &x, float &y, float radius);
+
+// Float to int truncated toward zero, as positions are drawn and volumes sent; saturated at
+// the int range, NaN giving 0.
+int truncateToInt(float value);
+
+// ---- The whole state at once, for the tools and the tests ----
+// Program-load state: no bars, every float zero, no button down, no quit request.
+void clearGame();
+// The state as text: "score S high H ball X Y VX VY row R quit Q bars N | x y w h ...", every
+// float as "%.9g" of its double, and every NaN as "nan" whatever its sign bit.
+std::string describeGame();
+// True when no float of the state, the bars' included, is NaN or infinite.
+bool gameIsFinite();
 
 } // namespace dromlin

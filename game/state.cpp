@@ -1,6 +1,8 @@
 #include "game/game.h"
-#include "persist/persist.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -15,6 +17,9 @@ float highscore;
 float rowdistance;
 std::int32_t barcount;
 Bar *bars[MAX_BARS];
+bool newhighscore;
+bool shutdown;
+std::int32_t joybuttons[JOYBUTTON_COUNT];
 
 void addBar(float x, float y, float w, float h) {
     if (barcount == MAX_BARS) {
@@ -43,7 +48,7 @@ void resetRound() {
 
     if (score > highscore) {
         highscore = score;
-        saveHighscore();
+        newhighscore = true; // saved by the file layer before the frame goes on
     }
 
     ballx = 160.0f;
@@ -52,6 +57,87 @@ void resetRound() {
     score = 0.0f;
     rowdistance = 0.0f;
     ballvx = 0.0f;
+}
+
+// Converting a float outside the int range is undefined behaviour; a score file can hold
+// 1e30, so such values become the nearest int instead.
+int truncateToInt(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+void clearGame() {
+    for (int i = 0; i < barcount; ++i) {
+        delete bars[i];
+    }
+    barcount = 0;
+    ballx = bally = ballvx = ballvy = score = highscore = rowdistance = 0.0f;
+    for (std::int32_t &state : joybuttons) {
+        state = RELEASED;
+    }
+    newhighscore = false;
+    shutdown = false;
+}
+
+namespace {
+
+// C libraries disagree on the sign they print for a NaN ("-nan" or "nan"): print one form.
+void append(std::string &out, float value) {
+    char text[32];
+    if (std::isnan(value)) {
+        std::strcpy(text, " nan");
+    } else {
+        std::snprintf(text, sizeof text, " %.9g", static_cast<double>(value));
+    }
+    out += text;
+}
+
+} // namespace
+
+std::string describeGame() {
+    std::string out = "score";
+    append(out, score);
+    out += " high";
+    append(out, highscore);
+    out += " ball";
+    for (float value : {ballx, bally, ballvx, ballvy}) {
+        append(out, value);
+    }
+    out += " row";
+    append(out, rowdistance);
+    out += shutdown ? " quit 1" : " quit 0";
+    out += " bars " + std::to_string(barcount);
+    for (int i = 0; i < barcount; ++i) {
+        out += " |";
+        for (float value : {bars[i]->x, bars[i]->y, bars[i]->w, bars[i]->h}) {
+            append(out, value);
+        }
+    }
+    return out;
+}
+
+bool gameIsFinite() {
+    for (float value : {ballx, bally, ballvx, ballvy, score, highscore, rowdistance}) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < barcount; ++i) {
+        const Bar &bar = *bars[i];
+        if (!std::isfinite(bar.x) || !std::isfinite(bar.y) || !std::isfinite(bar.w) ||
+            !std::isfinite(bar.h)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace dromlin

@@ -1,19 +1,23 @@
-#include "app/app.h"
 #include "game/game.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace dromlin {
+
+namespace {
+constexpr float WIDTH = SCREEN_WIDTH; // a row spans the screen
+} // namespace
 
 void addRow(int a, int b) {
     const float w1 = static_cast<float>(a + 10);
     const float w2 = static_cast<float>(b + 10);
     addBar(0.0f, 240.0f, w1, 10.0f);
-    if (w1 + w2 + 60.0f < 320.0f) {
+    if (w1 + w2 + 60.0f < WIDTH) {
         addBar(w1 + 30.0f, 240.0f, w2, 10.0f);
-        addBar(w1 + 30.0f + w2 + 30.0f, 240.0f, 320.0f - (w1 + 30.0f + w2 + 30.0f), 10.0f);
+        addBar(w1 + 30.0f + w2 + 30.0f, 240.0f, WIDTH - (w1 + 30.0f + w2 + 30.0f), 10.0f);
     } else {
-        addBar(w1 + 30.0f, 240.0f, 320.0f - (w1 + 30.0f), 10.0f);
+        addBar(w1 + 30.0f, 240.0f, WIDTH - (w1 + 30.0f), 10.0f);
     }
 }
 
@@ -24,13 +28,8 @@ void spawnRow() {
 }
 
 void updateGame(float speedfactor) {
-    float s = speedfactor;
-    if (s > 3.0f) {
-        s = 3.0f;
-    }
-    if (s < 0.2f) {
-        s = 0.2f;
-    }
+    // Clamped at 3.0, then at 0.2, as std::clamp does; a NaN would stay NaN either way.
+    const float s = std::clamp(speedfactor, 0.2f, 3.0f);
 
     score = score + s;
     float m = static_cast<float>(static_cast<double>(score) * 0.00065 + 1.75);
@@ -72,15 +71,9 @@ void updateGame(float speedfactor) {
 
     collideBall(ballx, bally, BALL_RADIUS);
 
-    if (ballx < 10.0f) {
-        ballx = 10.0f;
-    }
-    if (ballx > 310.0f) {
-        ballx = 310.0f;
-    }
-    if (bally > 230.0f) {
-        bally = 230.0f;
-    }
+    // The walls and the floor; there is no clamp at the top.
+    ballx = std::clamp(ballx, BALL_RADIUS, SCREEN_WIDTH - BALL_RADIUS);
+    bally = std::min(bally, SCREEN_HEIGHT - BALL_RADIUS);
 
     // Whatever a bar or a wall prevented is taken out of the velocity too.
     const float vx = (ballx - ox) / step;

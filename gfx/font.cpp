@@ -1,6 +1,4 @@
-#include "app/app.h"
 #include "gfx/gfx.h"
-#include "sound/sound.h"
 
 #include <SDL_image.h>
 #include <cstring>
@@ -32,11 +30,6 @@ void loadFont() {
         fontglyphs[i].w = GLYPH_WIDTH;
         fontglyphs[i].h = GLYPH_HEIGHT;
     }
-}
-
-void loadMedia() {
-    loadFont();
-    startMusic();
 }
 
 void drawText(int x, int y, const char *text, int align) {

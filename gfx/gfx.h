@@ -1,4 +1,5 @@
-// Presentation: the bitmap font, text drawing and the drawing of one frame.
+// Presentation: the bitmap font, text drawing and the drawing of one frame into the screen.
+// Reads the game's state; draws with SDL.
 #pragma once
 
 #include <SDL.h>
@@ -16,28 +17,29 @@ constexpr int ALIGN_CENTRE = 2;
 constexpr int ALIGN_RIGHT = 3;
 
 // ---- Globals of the presentation ----
+extern SDL_Surface *screen;              // 320 x 240, 16 bits per pixel; set by the shell
 extern SDL_Surface *fontimage;           // the font strip in the screen's format; null if absent
 extern SDL_Rect fontglyphs[GLYPH_COUNT]; // source cell of each code 32 + i
 extern Uint32 drawcolour;                // pixel value that the disc routine writes
+extern const char *exithint;             // the second text line: how to leave the game
 
 // An image converted to the screen's format with pure cyan as its colour key, or null.
-// The caller owns the surface. Needs the video mode to be set.
+// The caller owns the surface. Needs the video mode to be set. Called by loadFont, and by the
+// tests.
 SDL_Surface *loadColourKeyedImage(const char *path);
-// The font strip and its glyph table.
+// The font strip and its glyph table. Called once at start-up, after the video mode is set.
 void loadFont();
-// Start-up: the font, then the music.
-void loadMedia();
 // Draws text with the top-left corner of its first cell at (x, y) when left-aligned.
+// Called by drawScene for the four text lines.
 void drawText(int x, int y, const char *text, int align);
 
-// Draws the whole frame into the screen; the frame loop presents it.
+// Draws the whole frame into the screen. Called by the frame loop after the update and the
+// volume controls; the loop presents the picture.
 void drawScene();
-// A filled disc of drawcolour centred on pixel (cx, cy), clipped to the screen.
+// A filled disc of drawcolour centred on pixel (cx, cy), clipped to the screen. Called by
+// drawScene for the ball's rim and body.
 void fillDisc(int cx, int cy, int radius);
-// The two horizontal spans of one midpoint-circle step.
+// The two horizontal spans of one midpoint-circle step. Called by fillDisc; a test hook.
 void drawSpan(int cx, int cy, int dx, int dy);
-
-// Float to int truncated toward zero, saturated at the int range (NaN gives 0).
-int truncateToInt(float value);
 
 } // namespace dromlin

@@ -1,18 +1,19 @@
-#include "app/app.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 
 #include <algorithm>
-#include <climits>
+#include <charconv>
 #include <cstring>
 
 namespace dromlin {
 
+SDL_Surface *screen;
 Uint32 drawcolour;
+const char *exithint = "press select to exit";
 
 namespace {
 
-const SDL_Rect BACKGROUND = {0, 0, 320, 240};
+const SDL_Rect BACKGROUND = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 const char CREDIT[] = "dromlin - made for the gp2x";
 
 // Columns start .. end - 1 of one row, with the store of drawcolour that fits the pixel size.
@@ -37,70 +38,37 @@ inline __attribute__((always_inline)) void fillRow(int row, int start, int end) 
             p[2] = static_cast<Uint8>(drawcolour >> 16);
         }
         break;
-    case 4: {
-        Uint32 *q = reinterpret_cast<Uint32 *>(p);
-        for (int i = 0; i < count; ++i) {
-            q[i] = drawcolour;
-        }
+    case 4:
+        std::fill_n(reinterpret_cast<Uint32 *>(p), count, drawcolour);
         break;
-    }
     default:
         break;
     }
 }
 
 bool onScreenRow(long long row) {
-    return static_cast<unsigned long long>(row) <= 239u;
+    return static_cast<unsigned long long>(row) <= SCREEN_HEIGHT - 1u;
 }
 
 // label followed by the value as "%i" prints it: plain signed decimal, as short as possible.
-// Hand-made rather than snprintf, which costs more than the rest of the text together.
+// std::to_chars rather than snprintf, which costs more than the rest of the text together.
 void drawScoreLine(int y, const char *label, float value) {
     char line[32];
-    std::size_t n = std::strlen(label);
+    const std::size_t n = std::strlen(label);
     std::memcpy(line, label, n);
-    const int number = truncateToInt(value);
-    unsigned magnitude =
-        number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-    if (number < 0) {
-        line[n++] = '-';
-    }
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) {
-        line[n++] = digits[--count];
-    }
-    line[n] = '\0';
+    char *end = std::to_chars(line + n, line + sizeof line - 1, truncateToInt(value)).ptr;
+    *end = '\0';
     drawText(5, y, line, ALIGN_LEFT);
 }
 
 } // namespace
-
-// Converting a float outside the int range is undefined behaviour; a score file can hold
-// 1e30, so such values show as the nearest int instead.
-int truncateToInt(float value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0f) {
-        return INT_MAX;
-    }
-    if (value <= -2147483648.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
 
 void drawSpan(int cx, int cy, int dx, int dy) {
     // Wide arithmetic: a centre near the int limits must not overflow.
     const long long left = static_cast<long long>(cx) - dx;
     const long long right = static_cast<long long>(cx) + dx;
     const int start = static_cast<int>(left < 0 ? 0 : left);
-    const int end = static_cast<int>(right > 320 ? 320 : right);
+    const int end = static_cast<int>(right > SCREEN_WIDTH ? SCREEN_WIDTH : right);
     if (end <= start) {
         return;
     }
@@ -143,7 +111,7 @@ void drawScene() {
     const int cx = truncateToInt(ballx);
     const int cy = truncateToInt(bally);
     drawcolour = 0;
-    fillDisc(cx, cy, 10);
+    fillDisc(cx, cy, static_cast<int>(BALL_RADIUS));
     drawcolour = SDL_MapRGB(screen->format, 175, 175, 175);
     fillDisc(cx, cy, 7);
 
@@ -158,7 +126,7 @@ void drawScene() {
     }
 
     drawText(5, 5, CREDIT, ALIGN_LEFT);
-    drawText(5, 15, "press select to exit", ALIGN_LEFT);
+    drawText(5, 15, exithint, ALIGN_LEFT);
     drawScoreLine(25, "highscore: ", highscore);
     drawScoreLine(35, "score:     ", score);
 }

@@ -2,9 +2,11 @@
 #include "persist/persist.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -13,6 +15,8 @@
 namespace dromlin {
 
 float volume = 30.0f;
+
+// ---- Reading ----
 
 namespace {
 
@@ -23,70 +27,140 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The text is checked against the file grammar first, so strtof only ever sees a plain
-// decimal number: no "inf", "nan" or hexadecimal forms, and the C locale's decimal point.
-float toFloat(const std::string &number, bool &inRange) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    errno = 0;
-    const float value = strtof_l(number.c_str(), nullptr, c);
-    // Underflow rounds to the nearest float (zero or subnormal); only overflow is refused.
-    inRange = !(errno == ERANGE && std::isinf(value));
-    return value;
-}
+// Enough significant digits to tell apart every pair of neighbouring floats and the halfway
+// point between them (those need at most 112); digits beyond it only ever matter through
+// whether any of them is non-zero.
+constexpr int KEPT_DIGITS = 200;
+// Far beyond any exponent that leaves a float other than 0 or infinity, yet far from overflow
+// when added to the scale of a file of any size.
+constexpr long long EXPONENT_CAP = 100000000000000000LL;
+
+// The number at the start of a text that arrives in pieces, gathered in bounded memory: the
+// first KEPT_DIGITS significant digits, a sticky digit standing for the rest, and the power
+// of ten that places them. value = sign digits x 10^(scale + exponent).
+struct Scanner {
+    enum Stage { SPACE, MANTISSA, EXPONENT_MARK, EXPONENT_SIGN, EXPONENT_DIGITS, DONE };
+    Stage stage = SPACE;
+    bool negative = false;
+    bool signSeen = false;
+    bool point = false;
+    long long mantissaDigits = 0; // digits of the mantissa, leading zeros included
+    char digits[KEPT_DIGITS];
+    int kept = 0;
+    bool sticky = false; // a dropped digit was not zero
+    long long scale = 0;
+    bool exponentNegative = false;
+    long long exponent = 0;
+    bool exponentDigits = false;
+
+    void digit(char c) {
+        ++mantissaDigits;
+        if (kept == 0 && c == '0') {
+            scale -= point ? 1 : 0; // a leading zero places the digits after it, nothing more
+        } else if (kept < KEPT_DIGITS) {
+            digits[kept++] = c;
+            scale -= point ? 1 : 0;
+        } else {
+            sticky = sticky || c != '0';
+            scale += point ? 0 : 1;
+        }
+    }
+
+    // Takes the next character; false once the number has ended.
+    bool feed(char c) {
+        switch (stage) {
+        case SPACE:
+            if (isSpace(c)) {
+                return true;
+            }
+            stage = MANTISSA;
+            if (c == '+' || c == '-') {
+                negative = c == '-';
+                signSeen = true;
+                return true;
+            }
+            return feed(c);
+        case MANTISSA:
+            if (isDigit(c)) {
+                digit(c);
+                return true;
+            }
+            if (c == '.' && !point) {
+                point = true;
+                return true;
+            }
+            if ((c == 'e' || c == 'E') && mantissaDigits > 0) {
+                stage = EXPONENT_MARK;
+                return true;
+            }
+            break;
+        case EXPONENT_MARK:
+            if (c == '+' || c == '-') {
+                exponentNegative = c == '-';
+                stage = EXPONENT_SIGN;
+                return true;
+            }
+            [[fallthrough]];
+        case EXPONENT_SIGN:
+        case EXPONENT_DIGITS:
+            if (isDigit(c)) {
+                stage = EXPONENT_DIGITS;
+                exponentDigits = true;
+                exponent = exponent < EXPONENT_CAP ? exponent * 10 + (c - '0') : EXPONENT_CAP;
+                return true;
+            }
+            break;
+        case DONE:
+            return false;
+        }
+        stage = DONE;
+        return false;
+    }
+
+    // The number read, correctly rounded: false when there is none or it overflows a float.
+    bool finish(float &target) const {
+        if (mantissaDigits == 0) {
+            return false;
+        }
+        // An exponent counts only with at least one digit: "1e+" reads as 1.
+        const long long e = exponentDigits ? (exponentNegative ? -exponent : exponent) : 0;
+        long long power = scale + e - (sticky ? 1 : 0);
+        power = power > 999999999 ? 999999999 : power < -999999999 ? -999999999 : power;
+        char text[KEPT_DIGITS + 32];
+        int n = 0;
+        text[n++] = negative ? '-' : '+';
+        if (kept == 0) {
+            text[n++] = '0';
+        }
+        std::memcpy(text + n, digits, static_cast<std::size_t>(kept));
+        n += kept;
+        if (sticky) {
+            text[n++] = '1';
+        }
+        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "e%lld", power);
+        // The C locale's decimal point whatever the player's locale; the text is a plain
+        // decimal number by now, so strtof sees no "inf", "nan" or hexadecimal form.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        errno = 0;
+        const float value = strtof_l(text, nullptr, c);
+        // Underflow rounds to the nearest float (zero or subnormal); only overflow is refused.
+        if (errno == ERANGE && std::isinf(value)) {
+            return false;
+        }
+        target = value;
+        return true;
+    }
+};
 
 constexpr std::size_t CHUNK = 4096; // bytes per read
 
 } // namespace
 
 bool parseNumber(const char *text, std::size_t length, float &target) {
-    std::size_t i = 0;
-    while (i < length && isSpace(text[i])) {
-        ++i;
+    Scanner scanner;
+    for (std::size_t i = 0; i < length && scanner.feed(text[i]); ++i) {
     }
-    const std::size_t begin = i;
-    if (i < length && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < length; ++i) {
-        if (isDigit(text[i])) {
-            ++digits;
-        } else if (text[i] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    // An exponent counts only with at least one digit: "1e+" reads as 1.
-    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < length && (text[j] == '+' || text[j] == '-')) {
-            ++j;
-        }
-        if (j < length && isDigit(text[j])) {
-            while (j < length && isDigit(text[j])) {
-                ++j;
-            }
-            i = j;
-        }
-    }
-    bool inRange = false;
-    const float value = toFloat(std::string(text + begin, i - begin), inRange);
-    if (!inRange) {
-        return false;
-    }
-    target = value;
-    return true;
-}
-
-std::string formatNumber(float value) {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, "%g\n\n", static_cast<double>(value));
-    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return scanner.finish(target);
 }
 
 void readNumberFile(const char *name, float &target) {
@@ -96,68 +170,184 @@ void readNumberFile(const char *name, float &target) {
         return;
     }
     struct stat info;
-    std::string text;
+    Scanner scanner;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         char chunk[CHUNK];
+        bool more = true;
         ssize_t got;
-        while ((got = read(fd, chunk, sizeof chunk)) > 0) {
-            text.append(chunk, static_cast<std::size_t>(got));
+        while (more && (got = read(fd, chunk, sizeof chunk)) > 0) {
+            for (ssize_t i = 0; i < got && more; ++i) {
+                more = scanner.feed(chunk[i]);
+            }
         }
     }
     close(fd);
-    parseNumber(text.data(), text.size(), target);
+    scanner.finish(target);
+}
+
+// ---- Writing ----
+
+std::string formatNumber(float value) {
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%g\n\n", static_cast<double>(value));
+    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 namespace {
 
-// name + ".new" in buffer, without touching the heap: a save happens inside a frame.
-bool temporaryName(const char *name, char (&buffer)[256]) {
-    const int n = std::snprintf(buffer, sizeof buffer, "%s%s", name, TEMPORARY_SUFFIX);
-    return n > 0 && static_cast<std::size_t>(n) < sizeof buffer;
+// Paths are built in stack buffers: a save happens inside a frame, which touches no heap.
+using Path = char[PATH_MAX];
+
+bool join(Path out, const char *a, const char *b) {
+    const int n = std::snprintf(out, PATH_MAX, "%s%s", a, b);
+    return n > 0 && n < PATH_MAX;
 }
 
-// The bytes of value, synced, in the file temporary; on failure no such file is left.
-bool writeSynced(const char *temporary, float value) {
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+// The file that name finally stands for, following symbolic links (which may dangle).
+bool resolveLinks(const char *name, Path out) {
+    if (!join(out, name, "")) {
+        return false;
+    }
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info;
+        if (lstat(out, &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return true;
+        }
+        Path link;
+        const ssize_t n = readlink(out, link, sizeof link - 1);
+        if (n < 0) {
+            return false;
+        }
+        link[n] = '\0';
+        Path next;
+        const char *slash = std::strrchr(out, '/');
+        if (link[0] == '/' || slash == nullptr) {
+            if (!join(next, link, "")) {
+                return false;
+            }
+        } else {
+            const int dir = static_cast<int>(slash - out) + 1;
+            const int m = std::snprintf(next, PATH_MAX, "%.*s%s", dir, out, link);
+            if (m <= 0 || m >= PATH_MAX) {
+                return false;
+            }
+        }
+        std::memcpy(out, next, PATH_MAX);
+    }
+    return false; // a loop of links
+}
+
+void syncDirectoryOf(const char *path) {
+    Path dir;
+    const char *slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        join(dir, ".", "");
+    } else {
+        std::snprintf(dir, PATH_MAX, "%.*s", static_cast<int>(slash - path) + 1, path);
+    }
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// The bytes of value on disk through fd; a file system that cannot sync at all is no reason
+// to drop the save, but one that failed to take the bytes is.
+bool putBytes(int fd, float value) {
+    const std::string bytes = formatNumber(value); // at most 14 bytes: kept in the string itself
+    const ssize_t n = static_cast<ssize_t>(bytes.size());
+    return pwrite(fd, bytes.data(), bytes.size(), 0) == n && ftruncate(fd, n) == 0 &&
+           (fsync(fd) == 0 || errno == EINVAL);
+}
+
+// A new file beside target holding value, with the given mode; its name goes into temporary.
+// A stale temporary of any kind is removed, or passed by when it is a directory.
+int createTemporary(const char *target, mode_t mode, Path temporary) {
+    if (!join(temporary, target, TEMPORARY_SUFFIX)) {
+        return -1;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporary, flags, mode);
+    if (fd < 0 && errno == EEXIST && unlink(temporary) == 0) {
+        fd = open(temporary, flags, mode);
+    }
+    if (fd < 0 && errno == EEXIST) {
+        Path unique;
+        if (!join(unique, temporary, ".XXXXXX")) {
+            return -1;
+        }
+        fd = mkstemp(unique);
+        if (fd >= 0) {
+            std::memcpy(temporary, unique, PATH_MAX);
+        }
+    }
+    return fd;
+}
+
+bool writeSynced(const char *target, mode_t mode, bool keepMode, float value, Path temporary) {
+    const int fd = createTemporary(target, mode, temporary);
     if (fd < 0) {
         return false;
     }
-    const std::string bytes = formatNumber(value); // at most 14 bytes: no heap
-    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    // On disk before the rename; a file system that cannot sync at all is no reason to drop
-    // the save, but one that failed to write the bytes is.
-    written = written && (fsync(fd) == 0 || errno == EINVAL);
-    if (close(fd) != 0 || !written) {
+    // The new file keeps the old one's permissions.
+    bool written = (!keepMode || fchmod(fd, mode) == 0) && putBytes(fd, value);
+    written = close(fd) == 0 && written;
+    if (!written) {
         unlink(temporary);
-        return false;
     }
-    return true;
+    return written;
 }
 
 } // namespace
 
 bool writeTemporary(const char *name, float value) {
-    char temporary[256];
-    return temporaryName(name, temporary) && writeSynced(temporary, value);
+    Path temporary;
+    return writeSynced(name, 0666, false, value, temporary);
 }
 
 // Truncating the file and then writing it would leave an empty file, and the best score
-// lost, if the console were switched off in between; a rename replaces it in one step.
+// lost, if the console were switched off in between; a rename replaces it in one step. A
+// file that only the game's own open could write (a read-only directory, another owner, more
+// than one name) is rewritten in place instead: the new bytes over the old, then the length
+// cut, so that a reader stopping at the line feed sees the old value or the new at any time.
 void writeNumberFile(const char *name, float value) {
-    char temporary[256];
-    if (!temporaryName(name, temporary) || !writeSynced(temporary, value)) {
+    Path target;
+    if (!resolveLinks(name, target)) {
         return;
     }
-    if (rename(temporary, name) != 0) {
-        unlink(temporary);
+    // The open that a plain save would make decides, without truncating anything yet.
+    const int existing = open(target, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (existing < 0) {
+        if (errno != ENOENT) {
+            return; // read-only, another user's, a directory, a FIFO without a reader...
+        }
+        info.st_mode = 0666; // a new file, as a plain open would create it
+    } else if (fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(existing);
         return;
     }
-    const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    const bool replaceable = existing < 0 || (info.st_uid == geteuid() && info.st_nlink == 1);
+    Path temporary;
+    if (replaceable && writeSynced(target, info.st_mode & 07777, existing >= 0, value, temporary)) {
+        if (rename(temporary, target) == 0) {
+            syncDirectoryOf(target);
+        } else {
+            unlink(temporary);
+            if (existing >= 0) {
+                putBytes(existing, value);
+            }
+        }
+    } else if (existing >= 0) {
+        putBytes(existing, value);
+    }
+    if (existing >= 0) {
+        close(existing);
     }
 }
+
+// ---- The two files ----
 
 void loadVolume() {
     readNumberFile(VOLUME_FILE, volume);
@@ -166,10 +356,18 @@ void loadVolume() {
 void loadHighscore() {
     readNumberFile(SCORE_FILE, highscore);
     resetRound();
+    saveNewHighscore();
 }
 
 void saveHighscore() {
     writeNumberFile(SCORE_FILE, highscore);
+}
+
+void saveNewHighscore() {
+    if (newhighscore) {
+        newhighscore = false;
+        saveHighscore();
+    }
 }
 
 void saveVolume() {

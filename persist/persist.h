@@ -1,5 +1,6 @@
 // Persistence: the music volume and the best score, each in a small text file of its own in
-// the working directory. Uses no SDL.
+// the working directory. Built on the game's state and the operating system's file calls;
+// uses no SDL.
 #pragma once
 
 #include <cstddef>
@@ -13,29 +14,35 @@ extern float volume; // music volume in percent; 30 until a file says otherwise
 constexpr const char *VOLUME_FILE = "volume.setting";
 constexpr const char *SCORE_FILE = "Dromlin.score";
 
-// Start-up: "volume.setting" into volume.
+// Start-up, before the media: "volume.setting" into volume.
 void loadVolume();
-// Start-up, before the first frame: "Dromlin.score" into highscore, then the first round.
+// Start-up, before the first frame: "Dromlin.score" into highscore, then the first round
+// (which saves a stored best score below zero as 0).
 void loadHighscore();
-// Called by resetRound right after it has raised highscore.
+// Rewrites "Dromlin.score" with highscore.
 void saveHighscore();
+// Called by the frame loop right after each update: saves the best score if the round reset
+// raised it, so a new best is on disk in the frame whose round it ended.
+void saveNewHighscore();
 // Exit, after the frame loop: volume into "volume.setting".
 void saveVolume();
 
-// ---- The file format, shared by both files ----
+// ---- The file format, shared by both files (used by the operations above and the tests) ----
 // The number at the start of text (after white space), correctly rounded to single
 // precision; false, leaving target alone, when there is none or it is beyond the float range.
 bool parseNumber(const char *text, std::size_t length, float &target);
 // The bytes of a file holding value: six significant digits and two line feeds.
 std::string formatNumber(float value);
-// Reads the number of the named file into target; a missing, unreadable or not-regular file
-// leaves it alone.
+// Reads the number of the named file into target, with bounded memory whatever the file's
+// size; a missing, unreadable or not-regular file leaves target alone.
 void readNumberFile(const char *name, float &target);
-// Replaces the named file by one holding value, so that a crash at any moment leaves either
-// the old file or the new one. Nothing is written if that cannot be done.
+// Puts value into the named file if the game may write that file, following symbolic links to
+// the file itself, so that a crash at any moment leaves the old value or the new one.
+// Nothing is written where the file cannot be opened for writing.
 void writeNumberFile(const char *name, float value);
-// The first half of writeNumberFile: the new bytes, synced, in the file name + ".new" beside
-// it. False, leaving no such file, on failure.
+
+// Test hook: the first half of writeNumberFile, the new bytes synced in the file name +
+// ".new" beside it. False, leaving no such file, on failure.
 constexpr const char *TEMPORARY_SUFFIX = ".new";
 bool writeTemporary(const char *name, float value);
 

@@ -1,7 +1,8 @@
 #include "sound/sound.h"
-#include "app/app.h"
-#include "gfx/gfx.h"
+#include "game/game.h"
 #include "persist/persist.h"
+
+#include <algorithm>
 
 namespace dromlin {
 
@@ -36,12 +37,7 @@ void applyVolumeControls(float k) {
     }
     // Only a held button clamps, so a value from the file stays until one is pressed.
     if (up || down) {
-        if (volume < 0.0f) {
-            volume = 0.0f;
-        }
-        if (volume > 100.0f) {
-            volume = 100.0f;
-        }
+        volume = std::clamp(volume, 0.0f, 100.0f);
     }
     Mix_VolumeMusic(mixerVolume(volume));
 }

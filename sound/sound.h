@@ -1,4 +1,5 @@
-// Sound: the audio device, the looping music track and the volume buttons.
+// Sound: the audio device, the looping music track and the volume buttons. Reads the game's
+// button states and the stored volume; plays through SDL_mixer.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -8,14 +9,14 @@ namespace dromlin {
 // ---- Globals of the sound ----
 extern Mix_Music *music; // the track; null when it could not be loaded
 
-// Start-up: opens the audio device, then reads the stored volume.
+// Start-up, after the platform: opens the audio device, then reads the stored volume.
 void openAudioAndLoadVolume();
-// End of loadMedia: loads "Media/Harrowlight.ogg" and loops it forever.
+// Start-up, after the font: loads "Media/Harrowlight.ogg" and loops it forever.
 void startMusic();
 // Every frame, after the update: the volume buttons ramp volume by k x 0.5 percent, and the
 // mixer receives the volume. k is the frame's speed factor, unclamped.
 void applyVolumeControls(float k);
-// The mixer's music volume (0..128 scale, unclamped) for a volume in percent.
+// Test hook: the mixer's music volume (0..128 scale, unclamped) for a volume in percent.
 int mixerVolume(float percent);
 
 } // namespace dromlin

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace dromlin;
 
@@ -10,8 +11,8 @@ namespace {
 
 class Collision : public ::testing::Test {
   protected:
-    void SetUp() override { testing_support::clearGame(); }
-    void TearDown() override { testing_support::clearGame(); }
+    void SetUp() override { clearGame(); }
+    void TearDown() override { clearGame(); }
 };
 
 struct Push {
@@ -55,6 +56,7 @@ TEST_F(Collision, CornersPushAlongTheLineFromTheCorner) {
         {-5, 112, -9.28476691f, 113.713907f}, // bottom-left corner (0, 110)
     };
     for (const Corner &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         float x = c.x, y = c.y;
         collideBall(x, y, 10);
         EXPECT_NEAR(x, c.toX, 1e-4);
@@ -66,55 +68,37 @@ TEST_F(Collision, CornersPushAlongTheLineFromTheCorner) {
     }
 }
 
-TEST_F(Collision, CentreOnTheRightLineIsMeasuredAgainstTheLeftCorner) {
-    addBar(0, 100, 5, 10);
-    float x = 5, y = 100;
-    collideBall(x, y, 10);
-    EXPECT_EQ(x, 10);
-    EXPECT_EQ(y, 100);
-}
-
-TEST_F(Collision, BarsAreHandledInStoreOrderInOnePass) {
-    struct Order {
+// Stores of other shapes: none, a narrow bar, and two bars met in one pass in store order.
+TEST_F(Collision, StoresAreHandledInOrderInOnePass) {
+    struct Case {
         const char *what;
-        Bar first, second;
-        float toY;
+        std::vector<Bar> store;
+        Push push;
     };
     const Bar lower(0, 100, 50, 10);
     const Bar upper(0, 85, 50, 10);
-    const Order cases[] = {
+    const Case cases[] = {
+        {"no bars, no push", {}, {"", 123.5f, -7, 123.5f, -7}},
+        // Exactly on the right end's line and level with the top: the left corner (0, 100).
+        {"narrow bar", {Bar(0, 100, 5, 10)}, {"", 5, 100, 10, 100}},
         // The lower bar lifts the ball into the upper one, which leaves a centre inside it.
-        {"lower first", lower, upper, 90},
+        {"lower first", {lower, upper}, {"", 25, 98, 25, 90}},
         // The upper bar pushes the ball down into the lower one, likewise left inside.
-        {"upper first", upper, lower, 105},
+        {"upper first", {upper, lower}, {"", 25, 98, 25, 105}},
+        // Lifted onto the first bar, the ball is level with the second bar's side.
+        {"later bar sees the earlier push", {lower, Bar(30, 80, 10, 20)}, {"", 25, 95, 20, 90}},
     };
-    for (const Order &o : cases) {
-        SCOPED_TRACE(o.what);
-        testing_support::clearGame();
-        addBar(o.first.x, o.first.y, o.first.w, o.first.h);
-        addBar(o.second.x, o.second.y, o.second.w, o.second.h);
-        float x = 25, y = 98;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearGame();
+        for (const Bar &bar : c.store) {
+            addBar(bar.x, bar.y, bar.w, bar.h);
+        }
+        float x = c.push.x, y = c.push.y;
         collideBall(x, y, 10);
-        EXPECT_EQ(x, 25);
-        EXPECT_EQ(y, o.toY);
+        EXPECT_EQ(x, c.push.toX);
+        EXPECT_EQ(y, c.push.toY);
     }
-}
-
-TEST_F(Collision, LaterBarSeesTheEarlierPush) {
-    // Lifted onto the first bar, the ball is level with the second bar's side.
-    addBar(0, 100, 50, 10);
-    addBar(30, 80, 10, 20);
-    float x = 25, y = 95;
-    collideBall(x, y, 10);
-    EXPECT_EQ(x, 20);
-    EXPECT_EQ(y, 90);
-}
-
-TEST_F(Collision, NoBarsNoPush) {
-    float x = 123.5f, y = -7;
-    collideBall(x, y, 10);
-    EXPECT_EQ(x, 123.5f);
-    EXPECT_EQ(y, -7);
 }
 
 } // namespace

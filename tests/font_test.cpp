@@ -1,6 +1,6 @@
 // The font strip, its glyph table and text drawing.
 #include "gfx/gfx.h"
-#include "support.h"
+#include "sdl_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

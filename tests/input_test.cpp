@@ -1,5 +1,6 @@
 // The input state tracker, and the desktop keys that stand in for the console's buttons.
-#include "support.h"
+#include "app/app.h"
+#include "sdl_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -70,19 +71,15 @@ class InputTracker : public ::testing::Test {
   protected:
     void SetUp() override {
         emptyQueue();
-        testing_support::clearGame();
+        clearGame();
     }
     void TearDown() override { emptyQueue(); }
 };
 
-TEST_F(InputTracker, EveryEntryStartsReleased) {
-    // The arrays are zero-initialised statics; clearGame only restores that.
-    for (int i = 0; i < KEY_COUNT; ++i) {
-        ASSERT_EQ(keys[i], RELEASED);
-    }
+TEST_F(InputTracker, AnUpdateWithoutEventsChangesNothing) {
     updateInput();
     for (int i = 0; i < JOYBUTTON_COUNT; ++i) {
-        ASSERT_EQ(joybuttons[i], RELEASED);
+        ASSERT_EQ(joybuttons[i], RELEASED) << i;
     }
 }
 
@@ -214,7 +211,7 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
     for (const Mapping &m : MAPPINGS) {
         SCOPED_TRACE(m.key);
         const auto withButtons = replay(pushJoy, m.button, m.button);
-        testing_support::clearGame();
+        clearGame();
         const auto withKeys = replay(pushKey, m.key, m.button);
         if (KEYBOARD_LAYER) {
             EXPECT_EQ(withKeys, withButtons);
@@ -230,7 +227,7 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
         pushKey(m.key, false);
         translateKeys();
         updateInput();
-        testing_support::clearGame();
+        clearGame();
     }
 }
 

@@ -120,11 +120,11 @@ TEST(FileFormat, WrittenValuesReadBackToSixDigits) {
 class Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing_support::clearGame();
+        clearGame();
         volume = 30;
     }
     void TearDown() override {
-        testing_support::clearGame();
+        clearGame();
         volume = 30;
     }
     testing_support::TempDir dir;
@@ -138,6 +138,7 @@ TEST_F(Files, NeitherFilePresent) {
     EXPECT_FALSE(exists("Dromlin.score")); // the first reset has score 0: nothing to save
     score = 61.5f;
     resetRound();
+    saveNewHighscore();
     EXPECT_EQ(readFile("Dromlin.score"), "61.5\n\n");
     saveVolume();
     EXPECT_EQ(readFile("volume.setting"), "30\n\n");
@@ -172,8 +173,10 @@ TEST_F(Files, EqualScoreWritesNothing) {
     ASSERT_EQ(stat("Dromlin.score", &before), 0);
     score = 123456.9f; // does not beat the value read back
     resetRound();
+    saveNewHighscore();
     score = 123457;
     resetRound();
+    saveNewHighscore();
     EXPECT_EQ(highscore, 123457);
     struct stat after;
     ASSERT_EQ(stat("Dromlin.score", &after), 0);
@@ -189,6 +192,7 @@ TEST_F(Files, FailedWritesLoseNothingInMemory) {
     ASSERT_EQ(rmdir(gone.c_str()), 0);
     score = 99;
     resetRound();
+    saveNewHighscore();
     EXPECT_EQ(highscore, 99);
     volume = 42.5f;
     saveVolume();
@@ -225,7 +229,8 @@ TEST_F(Files, ScoreFileThatIsNotARegularFileIsSkipped) {
     loadHighscore();
     EXPECT_EQ(highscore, 0);
     score = 10;
-    resetRound(); // cannot replace a directory: nothing written, nothing left behind
+    resetRound();
+    saveNewHighscore(); // cannot replace a directory: nothing written, nothing left behind
     EXPECT_EQ(highscore, 10);
     EXPECT_FALSE(exists("Dromlin.score.new"));
     ASSERT_EQ(rmdir("Dromlin.score"), 0);

@@ -65,9 +65,16 @@ printf '42.5\n\n' >volume.setting
 got=$(printf 'readvolume\n' | ${DROMLIN_EMULATOR:-} "$replay")
 [ "$got" = "V 42.5" ] || fail "stored volume: $got"
 
-# draw writes a 320 x 240 picture.
+# draw writes a 320 x 240 picture, with the text from the font in Media; without the font the
+# same frame differs only in the text lines, rows 5 to 44.
 printf 'bar 0 200 100 10\ndraw frame.bmp\n' | ${DROMLIN_EMULATOR:-} "$replay"
 [ "$(od -An -j18 -N8 -tu4 frame.bmp | tr -s ' ')" = " 320 240" ] || fail "draw: not a 320x240 BMP"
+mkdir nofont
+(cd nofont && printf 'bar 0 200 100 10\ndraw ../bare.bmp\n' | ${DROMLIN_EMULATOR:-} "$replay")
+rows=$(cmp -l frame.bmp bare.bmp | awk '{ o = $1 - 1 - 54; if (o >= 0) print 239 - int(o / 960) }' | sort -nu)
+[ -n "$rows" ] || fail "draw: no text in the picture"
+[ "$(echo "$rows" | head -n 1)" -ge 5 ] && [ "$(echo "$rows" | tail -n 1)" -le 44 ] ||
+    fail "draw: the font changed rows other than the text lines"
 
 # Unknown commands and malformed numbers name their line and exit with 2.
 for bad in 'frame 1\nbogus 3' 'frame 1\nframe x1' 'frame 1\nrun 0 1' 'frame 1\nseed -' 'frame 1\nball 1 2 3'; do

@@ -1,6 +1,6 @@
 // Drawing one frame: the discs of the ball, the bars and the text lines.
 #include "gfx/gfx.h"
-#include "support.h"
+#include "sdl_support.h"
 
 #include <climits>
 #include <cmath>
@@ -87,11 +87,11 @@ TEST(Disc, ClippedAtEveryEdge) {
 class Scene : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing_support::clearGame();
+        clearGame();
         ballx = 200;
         bally = 150;
     }
-    void TearDown() override { testing_support::clearGame(); }
+    void TearDown() override { clearGame(); }
     Uint16 grey() const { return static_cast<Uint16>(SDL_MapRGB(screen->format, 175, 175, 175)); }
 };
 

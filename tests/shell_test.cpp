@@ -1,6 +1,7 @@
 // Frame timing and one whole frame of the loop.
+#include "app/app.h"
 #include "gfx/gfx.h"
-#include "support.h"
+#include "sdl_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -45,12 +46,12 @@ class Frame : public ::testing::Test {
         SDL_Event e;
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
         }
-        testing_support::clearGame();
+        clearGame();
         resetRound();
         lastticks = SDL_GetTicks();
         testing_support::fillScreen(0x1234);
     }
-    void TearDown() override { testing_support::clearGame(); }
+    void TearDown() override { clearGame(); }
     testing_support::TempDir dir;
 };
 

@@ -1,5 +1,5 @@
 // Interrupt and termination signals end the real game binary through its normal exit.
-#include "support.h"
+#include "sdl_support.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The volume buttons and what the mixer receives.
 #include "persist/persist.h"
+#include "sdl_support.h"
 #include "sound/sound.h"
-#include "support.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -26,12 +26,12 @@ TEST(MixerVolume, PercentToTheMixerScaleInSinglePrecision) {
 class Volume : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing_support::clearGame();
+        clearGame();
         volume = 30;
         Mix_VolumeMusic(MIX_MAX_VOLUME);
     }
     void TearDown() override {
-        testing_support::clearGame();
+        clearGame();
         volume = 30;
     }
     void hold(bool up, bool down) {

@@ -1,4 +1,5 @@
 // The bar store and the round reset.
+#include "persist/persist.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@ namespace {
 
 class Store : public ::testing::Test {
   protected:
-    void SetUp() override { testing_support::clearGame(); }
-    void TearDown() override { testing_support::clearGame(); }
+    void SetUp() override { clearGame(); }
+    void TearDown() override { clearGame(); }
     testing_support::TempDir dir; // a reset may write the score file
 };
 
@@ -39,7 +40,7 @@ TEST_F(Store, RemovalClosesTheGapInOrder) {
         std::vector<float> left;
     };
     for (const Case &c : {Case{0, {1, 2}}, Case{1, {0, 2}}, Case{2, {0, 1}}}) {
-        testing_support::clearGame();
+        clearGame();
         addBar(0, 0, 1, 1);
         addBar(1, 0, 1, 1);
         addBar(2, 0, 1, 1);
@@ -111,7 +112,10 @@ TEST_F(Store, ResetCommitsOnlyAStrictlyBetterScore) {
         resetRound();
         EXPECT_EQ(highscore, c.after);
         EXPECT_EQ(score, 0);
+        EXPECT_EQ(newhighscore, c.saved);
+        saveNewHighscore(); // as the frame loop does right after the update
         EXPECT_EQ(testing_support::exists("Dromlin.score"), c.saved);
+        EXPECT_FALSE(newhighscore);
     }
 }
 

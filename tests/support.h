@@ -1,16 +1,13 @@
-// Shared helpers of the tests: a clean game state and a private working directory.
+// Shared helpers of the tests: a private working directory, files, and the watch kept over
+// long runs of the game.
 #pragma once
 
-#include "app/app.h"
 #include "game/game.h"
 
-#include <SDL.h>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace testing_support {
-
-// Program-load state: no bars, every float zero, every button released.
-void clearGame();
 
 // Creates a fresh directory, makes it the working directory, and removes it afterwards.
 class TempDir {
@@ -31,8 +28,21 @@ std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &bytes);
 bool exists(const std::string &path);
 
-// The pixel at (x, y) of the screen.
-Uint16 pixel(int x, int y);
-void fillScreen(Uint16 value);
+// A bar lives until its top passes -10: 250 pixels of rise, 500 units of step. Rows are made
+// when the accumulator passes a multiple of 90, at most one frame's step (3.0 x 3.75) late, so
+// no more than floor(511.25 / 90) + 1 = 6 rows, of at most three bars, are ever live at once.
+constexpr int BAR_BOUND = 18;
+
+// Follows a long run frame by frame: counts the rounds and the best of their scores, and
+// checks what must hold after every frame.
+struct RunWatch {
+    float best = 0;
+    int rounds = 0;
+    int mostBars = 0;
+    // After a frame run with speedfactor from a score of scoreBefore: the state is finite, the
+    // ball is within the walls, the floor and the game-over line, and there are no more than
+    // BAR_BOUND bars.
+    ::testing::AssertionResult afterFrame(float scoreBefore, float speedfactor);
+};
 
 } // namespace testing_support

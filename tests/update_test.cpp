@@ -12,13 +12,12 @@ namespace {
 class Update : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing_support::clearGame();
+        clearGame();
         resetRound();
     }
-    void TearDown() override { testing_support::clearGame(); }
+    void TearDown() override { clearGame(); }
     // A score past the speed cap and a factor of 2 give step = 7.5 exactly (bars rise 3.75).
     void exactStep() { score = 10000; }
-    testing_support::TempDir dir; // a reset may write the score file
 };
 
 constexpr float EXACT_FACTOR = 2.0f;
@@ -30,8 +29,6 @@ TEST_F(Update, FirstFrameAfterAResetMatchesTheWorkedExample) {
     EXPECT_EQ(rowdistance, 1.75065005f);
     EXPECT_EQ(bally, 120.229858f);
     EXPECT_EQ(ballvy, 0.119805962f);
-    EXPECT_NEAR(bally, 120.22986, 5e-6);
-    EXPECT_NEAR(ballvy, 0.119806, 5e-7);
     EXPECT_EQ(ballx, 160.0f);
     EXPECT_EQ(ballvx, 0.0f);
     EXPECT_EQ(barcount, 0);
@@ -114,7 +111,7 @@ TEST_F(Update, RowsLeaveThirtyPixelGapsAtTheDrawnPlaces) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.a << " " << row.b);
-        testing_support::clearGame();
+        clearGame();
         addRow(row.a, row.b);
         ASSERT_EQ(barcount, static_cast<int>(row.bars.size()));
         for (int i = 0; i < barcount; ++i) {
@@ -132,13 +129,13 @@ TEST_F(Update, EachRowDrawsTwoRandomNumbers) {
         const int a = std::rand() % 280;
         const int b = std::rand() % 280;
         const int third = std::rand();
-        testing_support::clearGame();
+        clearGame();
         addRow(a, b);
         std::vector<float> expected;
         for (int i = 0; i < barcount; ++i) {
             expected.push_back(bars[i]->x);
         }
-        testing_support::clearGame();
+        clearGame();
         std::srand(seed);
         spawnRow();
         std::vector<float> got;
@@ -224,6 +221,7 @@ TEST_F(Update, RoundEndsWhenTheBallLeavesTheTop) {
     addBar(0, 240, 10, 10);
     updateGame(EXACT_FACTOR);
     EXPECT_EQ(highscore, 10004); // includes this frame's increment
+    EXPECT_TRUE(newhighscore);   // for the frame loop to save before it goes on
     EXPECT_EQ(score, 0);
     EXPECT_EQ(barcount, 0);
     EXPECT_EQ(ballx, 160);
@@ -243,8 +241,7 @@ TEST_F(Update, SelectQuitsEvenInTheFrameOfAGameOver) {
 TEST_F(Update, LongRunStaysInBoundsAndKeepsTheBestScore) {
     std::srand(12345);
     const float factors[] = {1, 0.5f, 2, 0, 5, 1.2f, 3, 0.25f};
-    float best = 0;
-    int rounds = 0;
+    testing_support::RunWatch watch;
     for (int f = 0; f < 200000; ++f) {
         const int pattern = (f / 37) % 5;
         joybuttons[BTN_LEFT] = pattern == 1 || pattern == 3 ? HELD : RELEASED;
@@ -252,22 +249,10 @@ TEST_F(Update, LongRunStaysInBoundsAndKeepsTheBestScore) {
         const float factor = factors[(f / 101) % 8];
         const float before = score;
         updateGame(factor);
-        if (score < before) { // the round ended in this frame
-            float s = factor > 3 ? 3 : factor < 0.2f ? 0.2f : factor;
-            best = std::max(best, before + s);
-            ++rounds;
-        }
-        ASSERT_TRUE(std::isfinite(ballx) && std::isfinite(bally));
-        ASSERT_TRUE(std::isfinite(ballvx) && std::isfinite(ballvy));
-        ASSERT_GE(ballx, 10);
-        ASSERT_LE(ballx, 310);
-        ASSERT_LE(bally, 230);
-        ASSERT_GE(bally, -10);
-        // A bar lives for 500 units of step plus one frame's 11.25; rows come every 90.
-        ASSERT_LE(barcount, 21);
+        ASSERT_TRUE(watch.afterFrame(before, factor)) << "frame " << f;
     }
-    EXPECT_GT(rounds, 10);
-    EXPECT_EQ(highscore, best);
+    EXPECT_GT(watch.rounds, 10);
+    EXPECT_EQ(highscore, watch.best);
 }
 
 } // namespace

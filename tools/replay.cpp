@@ -1,10 +1,10 @@
 // dromlin-replay: drives the game's own code from a script on stdin, without a window or
 // sound, and prints the game state after every frame so that runs can be compared exactly.
-#include "app/app.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "sound/sound.h"
+#include "tools/headless.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -25,19 +25,17 @@ long frames = 0;
     std::exit(2);
 }
 
-double wide(float value) {
-    return static_cast<double>(value);
+void printState() {
+    std::printf("F %ld %s\n", frames, describeGame().c_str());
 }
 
-void printState() {
-    std::printf("F %ld score %.9g high %.9g ball %.9g %.9g %.9g %.9g row %.9g quit %d bars %d",
-                frames, wide(score), wide(highscore), wide(ballx), wide(bally), wide(ballvx),
-                wide(ballvy), wide(rowdistance), shutdown ? 1 : 0, barcount);
-    for (int i = 0; i < barcount; ++i) {
-        const Bar &bar = *bars[i];
-        std::printf(" | %.9g %.9g %.9g %.9g", wide(bar.x), wide(bar.y), wide(bar.w), wide(bar.h));
+// The frame update needs no window; the screen, and the font drawn into it, come only with
+// the first command that draws.
+void needScreen() {
+    static bool open = false;
+    if (!open && !(open = openHeadlessScreen(0))) {
+        std::exit(1);
     }
-    std::printf("\n");
 }
 
 struct Script {
@@ -82,6 +80,7 @@ void frame(const Script &s, bool draw) {
     setButtons(s.words.size() > 2 ? s.words[2] : std::string());
     const float speedfactor = s.number(1);
     updateGame(speedfactor);
+    saveNewHighscore();
     if (draw) {
         applyVolumeControls(speedfactor);
         drawScene();
@@ -100,6 +99,7 @@ void execute(const Script &s) {
     } else if (command == "reset") {
         s.expect(1, 1);
         resetRound();
+        saveNewHighscore();
     } else if (command == "ball") {
         s.expect(5, 5);
         ballx = s.number(1);
@@ -119,6 +119,7 @@ void execute(const Script &s) {
         if (n < 1) {
             fail(s.line, "run needs at least one frame");
         }
+        needScreen();
         Script one = s;
         one.words.erase(one.words.begin() + 1);
         for (unsigned long i = 0; i < n; ++i) {
@@ -128,9 +129,10 @@ void execute(const Script &s) {
     } else if (command == "readvolume") {
         s.expect(1, 1);
         loadVolume();
-        std::printf("V %.9g\n", wide(volume));
+        std::printf("V %.9g\n", static_cast<double>(volume));
     } else if (command == "draw") {
         s.expect(2, 2);
+        needScreen();
         drawScene();
         SDL_SaveBMP(screen, s.words[1].c_str());
     } else {
@@ -141,13 +143,6 @@ void execute(const Script &s) {
 } // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) < 0 ||
-        (screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE)) == nullptr) {
-        std::fprintf(stderr, "dromlin-replay: no video: %s\n", SDL_GetError());
-        return 1;
-    }
-    loadFont();
     loadHighscore();
 
     Script script;

@@ -1,7 +1,6 @@
 // libFuzzer target: the collision and a few frames of the update on states within what the
 // game can reach: positions within 10,000 pixels, velocities within 1,000, up to 100 bars of
 // any finite size, any speed factor but NaN. No NaN or infinity may come out.
-#include "app/app.h"
 #include "game/game.h"
 
 #include <cmath>
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 using namespace dromlin;
 
@@ -45,38 +43,17 @@ struct Input {
 
 void check(bool ok, const char *what) {
     if (!ok) {
-        std::fprintf(stderr, "not finite: %s\n", what);
+        std::fprintf(stderr, "not finite: %s: %s\n", what, describeGame().c_str());
         std::abort();
-    }
-}
-
-void checkState() {
-    check(std::isfinite(ballx) && std::isfinite(bally), "ball position");
-    check(std::isfinite(ballvx) && std::isfinite(ballvy), "ball velocity");
-    check(std::isfinite(score) && std::isfinite(rowdistance), "score or row");
-    for (int i = 0; i < barcount; ++i) {
-        check(std::isfinite(bars[i]->x) && std::isfinite(bars[i]->y) && std::isfinite(bars[i]->w) &&
-                  std::isfinite(bars[i]->h),
-              "bar");
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // A new best score is written to the working directory: keep it out of the way.
-    char dir[] = "/tmp/dromlin-fuzz-XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
-        std::abort();
-    }
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Input in{data, size};
     std::srand(1); // the rows' gaps: the same input, the same run
-    resetRound();
-    highscore = 1e30f; // no score file writes
+    clearGame();   // the core writes no file: a new best only raises the flag
     ballx = in.within(10000);
     bally = in.within(10000);
     ballvx = in.within(1000);
@@ -102,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             factor = (buttons & 4) ? INFINITY : -INFINITY;
         }
         updateGame(factor);
-        checkState();
+        check(gameIsFinite(), "state");
     }
     return 0;
 }

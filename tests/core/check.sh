@@ -1,0 +1,41 @@
+#!/bin/sh
+# The core builds as a project of its own that never looks for SDL, links no SDL library, and
+# plays exactly as the replay tool does with the same seed and buttons.
+#   check.sh SOURCE_DIR CXX DROMLIN_REPLAY
+set -u
+. "$(dirname "$0")/../lib.sh"
+source=$1 cxx=$2 replay=$(abs "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake -S "$source/tests/core" -B "$work/build" -DDROMLIN_ROOT="$source" \
+    -DCMAKE_CXX_COMPILER="$cxx" >"$work/configure.log" 2>&1 || {
+    cat "$work/configure.log"
+    fail "the core does not configure on its own"
+    finish "core"
+}
+cmake --build "$work/build" >"$work/build.log" 2>&1 || {
+    cat "$work/build.log"
+    fail "the core does not build on its own"
+    finish "core"
+}
+grep -i sdl "$work/build/compile_commands.json" && fail "SDL on a compile line of the core"
+grep -ri sdl "$work/build/CMakeFiles/core-play.dir/link.txt" && fail "SDL on the link line"
+readelf -d "$work/build/core-play" | grep -i 'NEEDED.*sdl' && fail "the program needs an SDL library"
+
+cd "$work" || exit 1
+got=$("$work/build/core-play")
+{
+    echo "seed 7"
+    i=0
+    while [ $i -lt 3000 ]; do
+        case $(((i / 50) % 4)) in 0) b= ;; 1) b=L ;; 2) b=R ;; 3) b=LR ;; esac
+        echo "frame 1.3 $b"
+        i=$((i + 1))
+    done
+} >frames.txt
+rm -f Dromlin.score
+want=$("$replay" <frames.txt | tail -n 1)
+[ -n "$got" ] && [ "$got" = "$want" ] || fail "the core alone plays otherwise:
+$got
+$want"
+finish "core"
