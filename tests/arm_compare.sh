@@ -33,6 +33,12 @@ failures=0
         echo "ball $at 0.3 -0.7"
         echo "frame 1"
     done
+    # States gone NaN, of either sign: one spelling on every machine.
+    echo "reset"
+    echo "ball -nan 120 0.5 0"
+    echo "frame 1 L"
+    echo "ball 160 nan 0 -0"
+    echo "frame 1"
     echo "highscore -3"
     echo "reset"
     echo "readvolume"

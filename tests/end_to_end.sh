@@ -131,7 +131,36 @@ if [ ! -e /usr/gp2x/gp2xmenu ]; then
     [ -s "$work/real/out.log" ] && fail "the game printed: $(head -c 300 "$work/real/out.log")"
 fi
 
-# 6. No video: one line on stderr and status 1.
+# 6. The loop has no gap: over at least four passes at full volume, written as fast as the
+# mixer can, no run of silence longer than the music's own quiet moments (under 100 samples)
+# comes back at the loop point. A track of a length that is a multiple of 128 gains a silent
+# chunk of 256 samples every other pass.
+setup loop
+printf '100\n\n' >"$work/loop/volume.setting"
+pass=$(($(oggdec -Q -R -o - "$media/Harrowlight.ogg" | wc -c) / 2))
+(
+    cd "$work/loop" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/loop/audio.raw" \
+    SDL_DISKAUDIODELAY=0 ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+    exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >/dev/null 2>&1
+) &
+pid=$!
+ready "$pid"
+i=0
+while [ $i -lt 1200 ] && [ "$(wc -c <"$work/loop/audio.raw")" -lt $((pass * 9 / 2)) ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+kill -TERM "$pid"
+wait "$pid"
+bytes=$(wc -c <"$work/loop/audio.raw")
+[ "$bytes" -ge $((pass * 4)) ] || fail "loop: only $bytes samples of music, less than four passes"
+gaps=$(od -An -v -tu1 "$work/loop/audio.raw" |
+    awk '{ for (i = 1; i <= NF; i++) { n++
+             if ($i == 128) run++
+             else { if (run >= 100 && started) print n - 1 - run ":" run; run = 0; started = 1 } } }')
+[ -z "$gaps" ] || fail "loop: silence in the music at sample:length $(echo $gaps | cut -c1-200)"
+
+# 7. No video: one line on stderr and status 1.
 out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch ${DROMLIN_EMULATOR:-} "$game" 2>&1 </dev/null)
 status=$?
 [ "$status" = 1 ] || fail "no video: exit status $status"

@@ -3,10 +3,15 @@
 #include "support.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dromlin;
@@ -238,6 +243,252 @@ TEST_F(Files, ScoreFileThatIsNotARegularFileIsSkipped) {
     ASSERT_EQ(mkfifo("volume.setting", 0600), 0);
     loadVolume(); // must not block waiting for a writer
     EXPECT_EQ(volume, 30);
+}
+
+// ---- Saves where the game may write only some things, or nothing ----
+
+// The player: an unprivileged user where the tests run as root (root may write any file, so
+// permissions would prove nothing there), the tests' own user otherwise.
+const bool ROOT = geteuid() == 0;
+const uid_t PLAYER = ROOT ? 65534 : geteuid();
+const gid_t PLAYER_GROUP = ROOT ? 65534 : getegid();
+
+// Runs body in a child process as the player, in dir; true when it ran to its end.
+// The test's directory must let the player in.
+template <typename Body> bool asPlayer(const std::string &dir, Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if ((ROOT && (setgid(PLAYER_GROUP) != 0 || setuid(PLAYER) != 0)) ||
+            chdir(dir.c_str()) != 0) {
+            _exit(3);
+        }
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Hands a directory and everything in it, links included, to the player.
+void giveToPlayer(const std::string &dir) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(chmod(fs::path(dir).parent_path().c_str(), 0711), 0); // let the player in
+    ASSERT_EQ(lchown(dir.c_str(), PLAYER, PLAYER_GROUP), 0);
+    for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), PLAYER, PLAYER_GROUP), 0) << entry.path();
+    }
+}
+
+bool isLink(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+mode_t modeOf(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
+    struct Case {
+        const char *what;
+        void (*setUp)();   // in the case's directory, before it is given to the player
+        bool foreign;      // "Dromlin.score" then goes back to root: another user's file
+        const char *score; // what the score file holds after a save of 750
+        bool (*more)();    // further checks, or null
+    };
+    static const char OLD[] = "500\n\n";
+    const Case cases[] = {
+        {"no file yet", [] {}, false, "750\n\n", nullptr},
+        {"the player's own file keeps its mode",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             chmod("Dromlin.score", 0640);
+         },
+         false, "750\n\n", [] { return modeOf("Dromlin.score") == 0640; }},
+        {"read-only file",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             chmod("Dromlin.score", 0444);
+         },
+         false, OLD, nullptr},
+        {"unreadable file",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             chmod("Dromlin.score", 0);
+         },
+         false, OLD, nullptr},
+        {"another user's file",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             chmod("Dromlin.score", 0644);
+         },
+         true, OLD, nullptr},
+        {"read-only directory: written in place",
+         [] {
+             writeFile("Dromlin.score", "12345678\n\n");
+             chmod(".", 0555);
+         },
+         false, "750\n\n", [] { return !exists("Dromlin.score.new"); }},
+        {"symbolic link: the target is written, the link stays",
+         [] {
+             mkdir("real", 0755);
+             writeFile("real/score", OLD);
+             symlink("real/score", "Dromlin.score");
+         },
+         false, "750\n\n", [] { return isLink("Dromlin.score") && !exists("real/score.new"); }},
+        {"link to a file not made yet",
+         [] {
+             mkdir("real", 0755);
+             symlink("real/later", "Dromlin.score");
+         },
+         false, "750\n\n", [] { return isLink("Dromlin.score"); }},
+        {"stale temporary file",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             writeFile("Dromlin.score.new", "junk");
+         },
+         false, "750\n\n", [] { return !exists("Dromlin.score.new"); }},
+        {"stale temporary directory",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             mkdir("Dromlin.score.new", 0755);
+         },
+         false, "750\n\n",
+         [] {
+             int others = 0; // the directory is passed by, and nothing else is left
+             for (const auto &e : std::filesystem::directory_iterator(".")) {
+                 others += e.path().filename() != "Dromlin.score" &&
+                           e.path().filename() != "Dromlin.score.new";
+             }
+             return others == 0 && std::filesystem::is_directory("Dromlin.score.new");
+         }},
+        {"stale temporary link",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             writeFile("victim", "keep");
+             symlink("victim", "Dromlin.score.new");
+         },
+         false, "750\n\n",
+         [] { return readFile("victim") == "keep" && !exists("Dromlin.score.new"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign && !ROOT) {
+            continue; // only root can give a file to another user
+        }
+        const std::string here = dir.file(std::to_string(&c - cases));
+        ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(here.c_str()), 0);
+        c.setUp();
+        giveToPlayer(here);
+        if (c.foreign) {
+            ASSERT_EQ(lchown("Dromlin.score", 0, 0), 0);
+        }
+        ASSERT_TRUE(asPlayer(here, [] { writeNumberFile("Dromlin.score", 750); }));
+        chmod(".", 0755);
+        const std::string file = isLink("Dromlin.score")
+                                     ? std::filesystem::read_symlink("Dromlin.score").string()
+                                     : std::string("Dromlin.score");
+        const mode_t mode = modeOf(file);
+        chmod(file.c_str(), 0644); // to read it back whoever runs the tests
+        EXPECT_EQ(readFile(file), c.score);
+        chmod(file.c_str(), mode);
+        if (c.more != nullptr) {
+            EXPECT_TRUE(c.more());
+        }
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    }
+}
+
+TEST_F(Files, AKillDuringASaveLeavesTheOldValueOrTheNew) {
+    // Through the rename, and in place where the directory takes no new file.
+    std::mt19937 random(7);
+    for (const bool readOnlyDirectory : {false, true}) {
+        SCOPED_TRACE(readOnlyDirectory ? "in place" : "by rename");
+        const std::string here = dir.file(readOnlyDirectory ? "fixed" : "free");
+        ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+        writeFile(here + "/Dromlin.score", "111\n\n");
+        giveToPlayer(here);
+        if (readOnlyDirectory) {
+            ASSERT_EQ(chmod(here.c_str(), 0555), 0);
+        }
+        for (int round = 0; round < 100; ++round) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                if ((ROOT && (setgid(PLAYER_GROUP) != 0 || setuid(PLAYER) != 0)) ||
+                    chdir(here.c_str()) != 0) {
+                    _exit(3);
+                }
+                for (;;) { // values of other lengths, so a cut file would show
+                    writeNumberFile("Dromlin.score", 22222);
+                    writeNumberFile("Dromlin.score", 111);
+                }
+            }
+            ASSERT_GT(pid, 0);
+            usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+            kill(pid, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed to start";
+            const std::string bytes = readFile(here + "/Dromlin.score");
+            float value = -1;
+            ASSERT_TRUE(parseNumber(bytes.data(), bytes.size(), value)) << round << ": " << bytes;
+            ASSERT_TRUE(value == 111 || value == 22222) << round << ": " << bytes;
+            if (!readOnlyDirectory) {
+                ASSERT_TRUE(bytes == "111\n\n" || bytes == "22222\n\n") << round;
+            }
+        }
+        chmod(here.c_str(), 0755);
+    }
+}
+
+// The digits of a proc status line such as "VmHWM:   1234 kB", in kB.
+long statusKb(const char *field) {
+    const std::string status = readFile("/proc/self/status");
+    const auto at = status.find(field);
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + std::strlen(field) + 1));
+}
+
+TEST_F(Files, HugeFilesAreReadInBoundedMemory) {
+    // Clearing the reference bits also resets the peak, so the peak then is the reader's.
+    if (access("/proc/self/clear_refs", W_OK) != 0 || statusKb("VmHWM:") < 0) {
+        GTEST_SKIP() << "no way to measure the peak resident size here";
+    }
+    struct Case {
+        const char *what;
+        std::size_t repeat;
+        const char *head, *body, *tail;
+        float value;
+    };
+    const Case cases[] = {
+        {"200 MB of spaces", 200u << 20, "", " ", "77\n\n", 77},
+        // Just above the tie between 16777216 and 16777218 only at its very last digit.
+        {"a mantissa of 20 MB", 20u << 20, "16777217.", "0", "1\n\n", 16777218},
+        {"20 MB of leading zeros", 20u << 20, "0.", "0", "15e20971523\n\n", 150},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            FILE *out = std::fopen("volume.setting", "wb");
+            ASSERT_NE(out, nullptr);
+            std::fputs(c.head, out);
+            const std::string block(1u << 20, c.body[0]);
+            for (std::size_t n = 0; n < c.repeat; n += block.size()) {
+                std::fwrite(block.data(), 1, std::min(block.size(), c.repeat - n), out);
+            }
+            std::fputs(c.tail, out);
+            ASSERT_EQ(std::fclose(out), 0);
+        }
+        writeFile("/proc/self/clear_refs", "5");
+        const long before = statusKb("VmRSS:");
+        volume = 30;
+        loadVolume();
+        const long peak = statusKb("VmHWM:");
+        EXPECT_EQ(volume, c.value);
+        EXPECT_LT(peak - before, 20 * 1024) << "kB more at the peak";
+    }
 }
 
 } // namespace

@@ -49,6 +49,14 @@ $last_run"
 again=$(${DROMLIN_EMULATOR:-} "$replay" <frames.txt | tail -n 1)
 [ "$again" = "$last_frame" ] || fail "the same script gave another result"
 
+# A state gone NaN prints "nan" whatever the sign bit and the C library: "-nan" never shows.
+got=$(printf 'ball -nan nan 0 0\nframe 1\nframe 1\n' | ${DROMLIN_EMULATOR:-} "$replay" | tail -n 1)
+case $got in
+*-nan*) fail "a NaN printed with a sign: $got" ;;
+"F 2 score 2 high "*" ball nan nan nan nan row "*) ;;
+*) fail "NaN state: $got" ;;
+esac
+
 # The best score from a file, and a negative one corrected by the start-up reset.
 printf -- '-3\n\n' >Dromlin.score
 got=$(printf 'frame 1\n' | ${DROMLIN_EMULATOR:-} "$replay" | cut -d' ' -f1-6)

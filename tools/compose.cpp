@@ -18,7 +18,11 @@ constexpr int RATE = 22050;
 constexpr double BPM = 100.0;
 constexpr int EIGHTH = static_cast<int>(RATE * 30.0 / BPM); // samples
 constexpr int BARS = 16;
-constexpr int LENGTH = BARS * 8 * EIGHTH;
+// One sample more than the bars: the mixer plays the track in chunks of 256 samples and adds a
+// silent chunk whenever a pass ends exactly on a chunk's end, so a length that is a multiple
+// of 128 stutters every other pass. An odd length comes back to that only every 256 passes.
+constexpr int LENGTH = BARS * 8 * EIGHTH + 1;
+static_assert(LENGTH % 2 == 1, "the loop's length must be odd");
 constexpr double PI = 3.14159265358979323846;
 
 // One eighth note per token: a pitch such as C5 or F#4, "-" to hold, "." for silence.

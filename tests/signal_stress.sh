@@ -1,0 +1,76 @@
+#!/bin/sh
+# No hang, ever: the real game, headless, sent SIGTERM or SIGINT at a random moment from its
+# start to its exit, and a second one a moment later, in many runs at once. Every run ends
+# within two seconds of the first signal: with status 0 and the volume file written once SDL
+# is up, or killed by the signal itself before that, with no file touched.
+#   signal_stress.sh DROMLIN MEDIA_DIR [RUNS]
+set -u
+. "$(dirname "$0")/lib.sh"
+game=$(abs "$1") media=$(abs "$2") runs=${3:-300}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$media" "$work/Media"
+parallel=$(($(nproc) * 3))
+
+# one N: a whole run in $work/N; its verdict goes to $work/N.verdict.
+one() {
+    dir="$work/$1"
+    mkdir "$dir"
+    ln -s "$work/Media" "$dir/Media"
+    # Random moments: up to 1.5 s for the first signal, up to 60 ms more for the second.
+    set -- "$1" $(awk -v seed="$1$$" 'BEGIN { srand(seed); printf "%.3f %.3f %d", rand() * 1.5, rand() * 0.06, rand() * 2 }')
+    first=$2 second=$3 kind=$4
+    signal=TERM
+    [ "$kind" = 1 ] && signal=INT
+    (
+        # A background job starts with SIGINT ignored; a player's game starts with both
+        # signals at their defaults.
+        cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+        exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
+    ) &
+    pid=$!
+    sleep "$first"
+    kill -"$signal" "$pid" 2>/dev/null
+    sleep "$second"
+    kill -"$signal" "$pid" 2>/dev/null
+    i=0
+    while [ $i -lt 100 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.02; i=$((i + 1)); done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        wait "$pid"
+        echo "hung (SIG$signal after $first s)" >"$dir.verdict"
+        return
+    fi
+    wait "$pid"
+    status=$?
+    volume=$(cat "$dir/volume.setting" 2>/dev/null)
+    if [ "$status" = 0 ]; then
+        [ "$volume" = 30 ] && echo ok >"$dir.verdict" ||
+            echo "status 0 but volume.setting is '$volume'" >"$dir.verdict"
+    elif [ "$status" -gt 128 ] && [ -z "$(ls "$dir" | grep -v -e Media -e out.log)" ]; then
+        echo early >"$dir.verdict"
+    else
+        echo "status $status (SIG$signal after $first s): $(head -c 200 "$dir/out.log")" >"$dir.verdict"
+    fi
+}
+
+n=0
+while [ $n -lt "$runs" ]; do
+    batch=0
+    while [ $batch -lt "$parallel" ] && [ $n -lt "$runs" ]; do
+        one $n &
+        n=$((n + 1))
+        batch=$((batch + 1))
+    done
+    wait
+done
+ok=$(cat "$work"/*.verdict | grep -cx ok)
+early=$(cat "$work"/*.verdict | grep -cx early)
+echo "$runs runs: $ok ended normally, $early were killed before the game took the signals over"
+if [ $((ok + early)) != "$runs" ]; then
+    fail "$((runs - ok - early)) runs went wrong:"
+    cat "$work"/*.verdict | grep -vx -e ok -e early | sort | uniq -c | sort -rn | head -n 10
+fi
+[ "$ok" -gt 0 ] || fail "no run ended normally"
+finish "signals"
