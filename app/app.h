@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdint>
 
+struct SDL_Surface;
+
 namespace dromlin {
 
 // ---- Globals of the shell ----
@@ -27,9 +29,33 @@ extern std::int32_t mousebuttons[MOUSEBUTTON_COUNT]; // by mouse button number
 // Called by the frame loop right after SDL_PumpEvents; it does not pump itself.
 void updateInput();
 
+// ---- The platform: the console's, or a desktop's ----
+// A desktop build lets keys stand in for the console's buttons, shows the game in a scaled
+// window and paces it to 60 frames a second; the console's build has none of that.
+constexpr bool DESKTOP = DROMLIN_DESKTOP;
+extern bool fullscreen; // desktop: the picture fills the display rather than a window
+extern int windowscale; // desktop: the window's whole factor; 0 picks one from the display
+
+// The command line of a desktop build (--fullscreen, --scale N, --help, --version): -1 to
+// play, or the status to end with at once. The console's build ignores its arguments.
+int readOptions(int argc, char **argv);
+// Start-up, before SDL_Init: a desktop's choices of how SDL presents.
+void prepareVideo();
+// Start-up, after SDL_Init: the screen the game draws into, or null. On the console the
+// 320 x 240 x 16 full-screen video surface; on a desktop a surface of the same kind,
+// presented through a window.
+SDL_Surface *openScreen();
+// After the frame is drawn. On the console it is flipped at once; a desktop waits for the
+// next 1/60 s deadline and scales it into the window.
+void presentFrame();
+// Desktop: between the window and full screen. Called by translateKeys on F11 or Alt+Enter.
+void toggleFullscreen();
+// Exit: the screen, and what the desktop made to present it.
+void closeScreen();
+
 // Desktop stand-in for the console's buttons: queues a joystick button event for every
-// mapped key event waiting in the queue. Does nothing in a console build.
-constexpr bool KEYBOARD_LAYER = DROMLIN_KEYBOARD;
+// mapped key event waiting in the queue, and switches full screen on F11 or Alt+Enter.
+// Does nothing in a console build.
 void translateKeys();
 
 // ---- The life of the process ----

@@ -37,13 +37,18 @@ SDL_Event peeked[128];
 // The key events stay queued for the keyboard states; each mapped one gains a twin button
 // event, so the tracker treats a key exactly like the console's button.
 void translateKeys() {
-    if (!KEYBOARD_LAYER) {
+    if (!DESKTOP) {
         return;
     }
     const int count = SDL_PeepEvents(peeked, static_cast<int>(sizeof peeked / sizeof peeked[0]),
                                      SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_KEYUPMASK);
     for (int i = 0; i < count; ++i) {
-        const int button = buttonForKey(peeked[i].key.keysym.sym);
+        const SDL_keysym &key = peeked[i].key.keysym;
+        if (peeked[i].type == SDL_KEYDOWN &&
+            (key.sym == SDLK_F11 || (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT) != 0))) {
+            toggleFullscreen();
+        }
+        const int button = buttonForKey(key.sym);
         if (button < 0) {
             continue;
         }

@@ -1,7 +1,10 @@
 #include "app/app.h"
 
-int main(int, char **) {
+int main(int argc, char **argv) {
     using namespace dromlin;
+    if (const int status = readOptions(argc, argv); status >= 0) {
+        return status;
+    }
     if (!startUp()) {
         return 1;
     }

@@ -73,6 +73,7 @@ void drainEvents() {
 } // namespace
 
 bool startUp() {
+    prepareVideo();
     holdQuitSignals();
     const bool all = SDL_Init(SDL_INIT_EVERYTHING) == 0;
     takeQuitSignals();
@@ -87,7 +88,7 @@ bool startUp() {
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         SDL_InitSubSystem(SDL_INIT_CDROM);
     }
-    screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
+    screen = openScreen();
     if (screen == nullptr) {
         std::fprintf(stderr, "dromlin: cannot set the 320x240 video mode: %s\n", SDL_GetError());
         SDL_Quit();
@@ -124,14 +125,13 @@ void runFrame() {
     saveNewHighscore();
     applyVolumeControls(speedfactor);
     drawScene();
-    SDL_Flip(screen);
+    presentFrame();
     drainEvents();
 }
 
 void closeDown() {
     saveVolume();
-    SDL_FreeSurface(screen);
-    screen = nullptr;
+    closeScreen();
     Mix_CloseAudio();
     SDL_Quit();
 }

@@ -13,7 +13,11 @@ SDL_Surface *loadColourKeyedImage(const char *path) {
     if (loaded == nullptr) {
         return nullptr;
     }
-    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    // The screen's format: the video surface's where the screen is the video surface, as on
+    // the console, and the screen's own where a desktop scales it into a window.
+    SDL_Surface *converted = screen == SDL_GetVideoSurface()
+                                 ? SDL_DisplayFormat(loaded)
+                                 : SDL_ConvertSurface(loaded, screen->format, SDL_SWSURFACE);
     // Keyed after the conversion, so near-cyan colours folded onto cyan are clear too.
     if (converted != nullptr) {
         SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(converted->format, 0, 255, 255));

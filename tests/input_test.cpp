@@ -213,7 +213,7 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
         const auto withButtons = replay(pushJoy, m.button, m.button);
         clearGame();
         const auto withKeys = replay(pushKey, m.key, m.button);
-        if (KEYBOARD_LAYER) {
+        if (DESKTOP) {
             EXPECT_EQ(withKeys, withButtons);
         } else {
             EXPECT_EQ(withKeys, std::vector<std::int32_t>(SCRIPT.size(), RELEASED));

@@ -16,7 +16,7 @@ out=$(env -u DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME="$work/data" "$launcher" 2
 status=$?
 [ "$status" = 1 ] || fail "without a display: status $status"
 [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "without a display: not one line: $out"
-echo "$out" | grep -q xvfb-run || fail "without a display: no hint of how to get one: $out"
+echo "$out" | grep -q 'desktop session' || fail "without a display: no hint of where to play: $out"
 
 XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$launcher" </dev/null >/dev/null 2>&1 &

@@ -1,29 +1,37 @@
 #!/bin/sh
-# The real game in a real X server: what a player sees, steering with the arrow keys and
-# leaving with Escape.
-#   x11_test.sh DROMLIN SHIM MEDIA_DIR
+# The desktop game in a real X server of 1920 x 1080, as a player meets it: a window titled
+# "dromlin" that shows the picture scaled 3x with crisp pixels; the console's pace (55 to 65
+# frames a second, the score growing 60 a second) for under a quarter of a core; steering
+# with the arrow keys; full screen at 4x on F11; and Escape to leave. With a library folder
+# as fifth argument, the game loads the SDL found there (sdl12-compat) instead of the one it
+# was built with.
+#   x11_test.sh DROMLIN SHIM RECORDER MEDIA_DIR [SDL_LIBRARY_DIR]
 set -u
 . "$(dirname "$0")/lib.sh"
-game=$(abs "$1") shim=$(abs "$2") media=$(abs "$3")
-for tool in Xvfb xdotool xwd convert; do
+game=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3") media=$(abs "$4") sdl=${5:-}
+for tool in Xvfb xdotool xwd xprop convert compare; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+if [ -n "$sdl" ] && [ ! -e "$sdl/libSDL-1.2.so.0" ]; then
+    echo "SKIP: no SDL library in $sdl"
+    exit 77
+fi
 work=$(mktemp -d)
 xvfb=""
 gamepid=""
 cleanup() {
+    # DROMLIN_SHOTS names a folder for the pictures taken, kept to look at (failed or not).
+    [ -n "${DROMLIN_SHOTS:-}" ] && cp "$work"/*.png "$DROMLIN_SHOTS/" 2>/dev/null
     [ -n "$gamepid" ] && kill "$gamepid" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The grey of the ball is 175 each in 24 bits, a little off in the 16-bit screen.
-
-# A display of our own, the size of the game's screen. Xvfb picks a free number and
-# writes it once it accepts connections. No reset when the last client leaves: SDL opens
-# the display twice, and a server in the middle of a reset refuses the second.
-Xvfb -displayfd 3 -screen 0 320x240x16 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# A display of our own. Xvfb picks a free number and writes it once it accepts connections.
+# No reset when the last client leaves: SDL opens the display twice, and a server in the
+# middle of a reset refuses the second.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 i=0
 while [ $i -lt 100 ] && [ ! -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null; do
@@ -38,29 +46,59 @@ mkdir -p "$work/home"
 ln -s "$media" "$work/home/Media"
 (
     cd "$work/home" && SDL_AUDIODRIVER=dummy DROMLIN_HANDOVER_LOG="$work/handover.log" \
-    LD_PRELOAD="$shim" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" exec ${DROMLIN_EMULATOR:-} "$game"
+    DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$shim $recorder" \
+    LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+    exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game"
 ) >"$work/game.log" 2>&1 &
 gamepid=$!
 ready "$gamepid" || fail "the game did not start"
+if [ -n "$sdl" ]; then
+    grep -q "$sdl/libSDL-1.2.so" "/proc/$gamepid/maps" || fail "the game did not load $sdl"
+fi
+window=""
+i=0
+while [ $i -lt 100 ] && [ -z "$window" ]; do
+    window=$(xdotool search --name '^dromlin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || sleep 0.1
+    i=$((i + 1))
+done
+[ -n "$window" ] || { fail "no window titled dromlin: $(head -c 500 "$work/game.log")"; finish x11; }
+xprop -id "$window" WM_NAME | grep -q '= "dromlin"$' || fail "the window's title: $(xprop -id "$window" WM_NAME)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "the window is ${WIDTH}x$HEIGHT, not 3x the game"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) # keys go to the window under the pointer
 
-# shot NAME: the screen as one "r g b" line per pixel, row by row.
+# shot NAME [FACTOR]: the window (or, with a factor, the picture on the whole screen) as
+# NAME.png, and as NAME.txt at the game's own size: one "r g b" line per pixel, row by row.
+# It is crisp when scaling it down and up again by the factor changes no pixel.
 shot() {
-    xwd -root -silent | convert xwd:- "$work/$1.png" &&
-        convert "$work/$1.png" -depth 8 rgb:- | od -An -v -tu1 -w3 >"$work/$1.txt"
+    if [ -n "${2:-}" ]; then
+        xwd -root -silent | convert xwd:- -trim +repage "$work/$1.png"
+    else
+        xwd -id "$window" -silent | convert xwd:- "$work/$1.png"
+    fi
+    convert "$work/$1.png" -sample 320x240\! "$work/$1.small.png"
+    convert "$work/$1.small.png" -depth 8 rgb:- | od -An -v -tu1 -w3 >"$work/$1.txt"
+}
+crisp() { # NAME FACTOR
+    size=$((320 * $2))x$((240 * $2))
+    [ "$(identify -format %wx%h "$work/$1.png")" = "$size" ] || return 1
+    convert "$work/$1.small.png" -sample "$size" "$work/$1.again.png"
+    [ "$(compare -metric AE "$work/$1.png" "$work/$1.again.png" null: 2>&1)" = 0 ]
 }
 # ballx NAME: the centre column of the grey disc.
 ballx() {
-    awk '$1 >= 160 && $1 <= 190 && $2 - $1 <= 3 && $1 - $2 <= 3 && $3 - $2 <= 3 && $2 - $3 <= 3 {
+    awk '$1 >= 160 && $1 <= 190 && $2 - $1 <= 6 && $1 - $2 <= 6 && $3 - $2 <= 6 && $2 - $3 <= 6 {
              n++; s += (NR - 1) % 320 }
          END { if (n) printf "%d\n", s / n; else print -1 }' "$work/$1.txt"
 }
-
 # judge NAME: what is missing from a picture, one line each.
 judge() {
     awk '
     { x = (NR - 1) % 320; y = int((NR - 1) / 320)
-      white = $1 >= 248 && $2 >= 248 && $3 >= 248; black = $1 < 8 && $2 < 8 && $3 < 8
-      grey = $1 >= 160 && $1 <= 190 && $2 - $1 <= 3 && $1 - $2 <= 3 && $3 - $2 <= 3 && $2 - $3 <= 3
+      white = $1 >= 240 && $2 >= 240 && $3 >= 240; black = $1 < 8 && $2 < 8 && $3 < 8
+      grey = $1 >= 160 && $1 <= 190 && $2 - $1 <= 6 && $1 - $2 <= 6 && $3 - $2 <= 6 && $2 - $3 <= 6
       W += white; G += grey
       if (grey) { gx += x; gy += y }
       px[x, y] = black ? "k" : white ? "w" : grey ? "g" : "?" }
@@ -75,9 +113,9 @@ judge() {
       }
       gaps = 0
       for (y = 45; y < 240; y++) {
-        run = 0; blacks = 0
+        run = 0
         for (x = 0; x < 320; x++) {
-          if (px[x, y] == "k") { blacks++; if (run == 30) gaps++; run = 0 } else run++
+          if (px[x, y] == "k") { if (run == 30) gaps++; run = 0 } else run++
         }
       }
       if (gaps == 0) print "no bar row with a 30-pixel gap"
@@ -90,20 +128,48 @@ judge() {
     }' "$work/$1.txt"
 }
 
-# The game runs flat out and a round can just have restarted with no bars yet: give the
-# picture a few chances, a moment apart.
+# The screen is 16-bit: its grey of 175 shows as (168, 172, 168), its white as (248, 252, 248).
+# A round can just have restarted with no bars yet: give the picture a few chances.
 sleep 1
 tries=0
 while :; do
     shot start
     judge start >"$work/verdict"
     tries=$((tries + 1))
-    [ -s "$work/verdict" ] && [ $tries -lt 8 ] || break
-    sleep 0.3
+    [ -s "$work/verdict" ] && [ $tries -lt 10 ] || break
+    sleep 0.4
 done
 [ -s "$work/verdict" ] && fail "the picture: $(cat "$work/verdict")"
-before=$(ballx start)
+crisp start 3 || fail "the window's picture is not the game's scaled 3x, pixel for pixel"
 
+# Five seconds of play, watched from outside: the recorder's log of presented frames and
+# their score, and the game's CPU time.
+cpu() { awk '{ print $14 + $15 }' "/proc/$gamepid/stat"; }
+from=$(date +%s%N)
+before=$(cpu)
+sleep 5
+after=$(cpu)
+to=$(date +%s%N)
+awk -v from="$from" -v to="$to" -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+    $1 == "frame" && $2 >= from && $2 <= to {
+        n++
+        if ($3 ~ /^[0-9]+$/) {
+            if (seen && $3 >= score) { gained += $3 - score; spent += $2 - at }
+            seen = 1; score = $3; at = $2
+        }
+    }
+    END {
+        seconds = (to - from) / 1e9
+        printf "%.1f frames a second, %.0f%% of a core, score %.1f a second\n",
+               n / seconds, 100 * ticks / hz / seconds, spent ? gained / (spent / 1e9) : 0
+    }' "$work/present.log" >"$work/pace"
+echo "pace: $(cat "$work/pace")"
+read -r fps _ _ _ core _ _ _ _ rate _ <"$work/pace"
+awk -v f="$fps" 'BEGIN { exit !(f >= 55 && f <= 65) }' || fail "$fps frames a second, not 55 to 65"
+awk -v c="${core%\%}" 'BEGIN { exit !(c < 25) }' || fail "$core of a core, not under 25 %"
+awk -v r="$rate" 'BEGIN { exit !(r >= 54 && r <= 66) }' || fail "the score grows $rate a second, not 60 +- 6"
+
+before=$(ballx start)
 xdotool keydown Left
 sleep 0.5
 shot left
@@ -112,7 +178,38 @@ after=$(ballx left)
 [ "$before" -ge 0 ] && [ "$after" -ge 0 ] && [ "$after" -lt "$before" ] ||
     fail "holding Left did not move the ball left ($before -> $after)"
 
-xdotool key Escape
+# Full screen: the largest whole factor that fits 1920 x 1080 is 4, centred on black. SDL 2
+# (under sdl12-compat) leaves a full-screen window where the window was and counts on the
+# window manager to move it; there is none here, so the test does what one would.
+xdotool key F11
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+if [ "$X" != 0 ] || [ "$Y" != 0 ]; then
+    xdotool windowmove "$window" 0 0
+    sleep 0.5
+fi
+tries=0
+while :; do
+    shot full 4
+    tries=$((tries + 1))
+    crisp full 4 && [ -z "$(judge full)" ] && break
+    [ $tries -lt 10 ] || break
+    sleep 0.4
+done
+crisp full 4 || fail "full screen is not the picture scaled 4x: $(identify -format '%wx%h' "$work/full.png")"
+[ -z "$(judge full)" ] || fail "the full-screen picture: $(judge full)"
+xwd -root -silent | convert xwd:- -trim info: | grep -q ' 1280x960 1920x1080+320+60 ' ||
+    fail "the picture is not centred: $(xwd -root -silent | convert xwd:- -trim info:)"
+xdotool key F11
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "back from full screen the window is ${WIDTH}x$HEIGHT"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+
+# Held for a while: a tap shorter than a frame is never seen, as on the console.
+xdotool keydown Escape
+sleep 0.2
+xdotool keyup Escape
 i=0
 while [ $i -lt 50 ] && kill -0 "$gamepid" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
 if kill -0 "$gamepid" 2>/dev/null; then
@@ -127,7 +224,4 @@ fi
     fail "volume.setting does not hold 30 and two line feeds"
 grep -q '^execl /usr/gp2x/gp2xmenu' "$work/handover.log" 2>/dev/null || fail "no hand-over"
 
-if [ -n "${DROMLIN_SHOTS:-}" ]; then
-    cp "$work/start.png" "$work/left.png" "$DROMLIN_SHOTS/"
-fi
-finish "x11"
+finish "x11${sdl:+ with $sdl}"

@@ -6,7 +6,7 @@ set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
 test="$play clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
-      xvfb xdotool x11-apps imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
+      libsdl2-2.0-0 xvfb xdotool x11-apps x11-utils imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
 case "${1:-}" in
 play) wanted=$play ;;
 test) wanted=$test ;;
@@ -18,8 +18,9 @@ for p in $wanted; do
         missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-echo "installing:$missing"
+echo "dromlin: installing Debian packages:$missing"
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+echo "dromlin: packages installed"

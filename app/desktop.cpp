@@ -1,0 +1,268 @@
+// The platform's screen. On the console the screen is the video surface itself, and a frame
+// is presented the moment it is drawn. A desktop build adds what a desktop needs: a window
+// titled "dromlin" that shows the 320 x 240 screen scaled by a whole factor, full screen on
+// F11 or Alt+Enter, and at most one frame presented per 1/60 s, so that the game keeps the
+// console's pace instead of running as fast as the machine can present.
+#include "app/app.h"
+#include "gfx/gfx.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace dromlin {
+
+bool fullscreen;
+int windowscale;
+
+namespace {
+
+SDL_Surface *video;     // the window or the full screen; null on the console
+SDL_Surface *converted; // the screen in the video surface's format, the stretch's source
+SDL_Rect picture;       // where the scaled picture lies on the video surface
+int factor;             // the picture's scale: a whole number
+int displaywidth;       // the desktop's size before any mode is set; 0 when unknown
+int displayheight;
+
+// The largest whole factor that fits the width and height given, at least 1.
+int factorWithin(int width, int height) {
+    return std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
+}
+
+// A window takes at most four fifths of the display each way, leaving room for panels and
+// the window's frame: 3x on 1920 x 1080.
+int comfortableFactor() {
+    return factorWithin(displaywidth * 4 / 5, displayheight * 4 / 5);
+}
+
+const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
+                     "Steer the falling ball through the gaps of the rising bars.\n"
+                     "\n"
+                     "  --fullscreen  start in full screen (F11 or Alt+Enter switch at any time)\n"
+                     "  --scale N     show the game N times its size in a window (1 to 16;\n"
+                     "                by default the largest that fits the display comfortably)\n"
+                     "  --help        show this and end\n"
+                     "  --version     show the version and end\n"
+                     "\n"
+                     "Keys: Left and Right steer; + or Page Up and - or Page Down set the music's\n"
+                     "volume; F11 or Alt+Enter switch full screen; Escape ends the game.\n"
+                     "The volume and the best score are kept in volume.setting and Dromlin.score\n"
+                     "in the working directory.\n";
+
+bool setMode(bool full) {
+    int width, height;
+    Uint32 flags = SDL_SWSURFACE;
+    if (full && displaywidth > 0) {
+        width = displaywidth;
+        height = displayheight;
+        factor = factorWithin(width, height);
+        flags |= SDL_FULLSCREEN;
+    } else {
+        factor = windowscale > 0 ? windowscale : comfortableFactor();
+        width = SCREEN_WIDTH * factor;
+        height = SCREEN_HEIGHT * factor;
+    }
+    // The display's own depth: a 16-bit window would be converted by SDL at every present.
+    SDL_Surface *mode = SDL_SetVideoMode(width, height, 0, flags);
+    if (mode == nullptr) {
+        return false;
+    }
+    video = mode;
+    fullscreen = (flags & SDL_FULLSCREEN) != 0;
+    if (converted != nullptr) {
+        SDL_FreeSurface(converted);
+    }
+    converted = SDL_ConvertSurface(screen, video->format, SDL_SWSURFACE);
+    picture.x = static_cast<Sint16>((width - SCREEN_WIDTH * factor) / 2);
+    picture.y = static_cast<Sint16>((height - SCREEN_HEIGHT * factor) / 2);
+    picture.w = static_cast<Uint16>(SCREEN_WIDTH * factor);
+    picture.h = static_cast<Uint16>(SCREEN_HEIGHT * factor);
+    SDL_FillRect(video, nullptr, SDL_MapRGB(video->format, 0, 0, 0)); // the borders stay black
+    SDL_Flip(video);
+    return true;
+}
+
+// Every pixel of the screen as a factor x factor square. SDL_SoftStretch would do, but its
+// fixed-point step (65536 / 3 for 3x, truncated) makes the first row and column four pixels
+// wide and the last two.
+template <typename Pixel> void scaleUp(const SDL_Surface *from, SDL_Surface *to) {
+    const int width = picture.w * static_cast<int>(sizeof(Pixel));
+    for (int y = 0; y < from->h; ++y) {
+        const auto *source = reinterpret_cast<const Pixel *>(
+            static_cast<const Uint8 *>(from->pixels) + y * from->pitch);
+        Uint8 *first = static_cast<Uint8 *>(to->pixels) + (picture.y + y * factor) * to->pitch +
+                       picture.x * static_cast<int>(sizeof(Pixel));
+        Pixel *out = reinterpret_cast<Pixel *>(first);
+        for (int x = 0; x < from->w; ++x, out += factor) {
+            std::fill_n(out, factor, source[x]);
+        }
+        for (int copy = 1; copy < factor; ++copy) {
+            std::memcpy(first + copy * to->pitch, first, static_cast<std::size_t>(width));
+        }
+    }
+}
+
+void scaleIntoVideo() {
+    if (SDL_MUSTLOCK(video) && SDL_LockSurface(video) != 0) {
+        return;
+    }
+    switch (video->format->BytesPerPixel) {
+    case 4:
+        scaleUp<Uint32>(converted, video);
+        break;
+    case 2:
+        scaleUp<Uint16>(converted, video);
+        break;
+    default: { // three bytes a pixel: rare enough for SDL's own stretch, off by one or not
+        SDL_Rect at = picture;
+        SDL_SoftStretch(converted, nullptr, video, &at);
+    }
+    }
+    if (SDL_MUSTLOCK(video)) {
+        SDL_UnlockSurface(video);
+    }
+}
+
+// ---- Pacing: a steady 60 Hz clock ----
+
+constexpr long long FRAME_NS = 1000000000LL / 60;
+long long anchor = -1; // the clock's start, re-set whenever the game falls behind
+long long ticksince;   // frames since the anchor: deadline = anchor + ticksince / 60 s
+
+long long nowNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Waits for the next deadline. Deadlines are counted from the anchor, not added up, so they
+// never drift; a game that has fallen a whole frame behind starts a new count at once rather
+// than rushing frames out to catch up.
+void waitForDeadline() {
+    const long long now = nowNs();
+    ++ticksince;
+    long long deadline = anchor + ticksince * 1000000000LL / 60;
+    if (anchor < 0 || now > deadline + FRAME_NS) {
+        anchor = now;
+        ticksince = 0;
+        return;
+    }
+    timespec until;
+    until.tv_sec = static_cast<time_t>(deadline / 1000000000LL);
+    until.tv_nsec = static_cast<long>(deadline % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+} // namespace
+
+int readOptions(int argc, char **argv) {
+    if (!DESKTOP) {
+        return -1; // the console's game takes no options: any given are ignored
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char *option = argv[i];
+        const char *scale = nullptr;
+        if (std::strcmp(option, "--fullscreen") == 0) {
+            fullscreen = true;
+        } else if (std::strcmp(option, "--scale") == 0 && i + 1 < argc) {
+            scale = argv[++i];
+        } else if (std::strncmp(option, "--scale=", 8) == 0) {
+            scale = option + 8;
+        } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            std::printf("%s", USAGE);
+            return 0;
+        } else if (std::strcmp(option, "--version") == 0) {
+            std::printf("dromlin %s\n", DROMLIN_VERSION);
+            return 0;
+        } else {
+            std::fprintf(stderr, "dromlin: unknown option '%s' (see dromlin --help)\n", option);
+            return 2;
+        }
+        if (scale != nullptr) {
+            char *end = nullptr;
+            const long factor = std::strtol(scale, &end, 10);
+            if (end == scale || *end != '\0' || factor < 1 || factor > 16) {
+                std::fprintf(stderr, "dromlin: --scale takes a whole number from 1 to 16\n");
+                return 2;
+            }
+            windowscale = static_cast<int>(factor);
+        }
+    }
+    return -1;
+}
+
+void prepareVideo() {
+    if (!DESKTOP) {
+        return;
+    }
+    // With sdl12-compat (SDL 1.2 on SDL 2) every present goes through an SDL 2 renderer, which
+    // picks OpenGL; without a GPU that is Mesa's software rasteriser, some 70 % of a core for a
+    // picture of this size. Ours is already scaled, so SDL 2's plain software path, which is
+    // what the classic SDL 1.2 does (and which ignores these two), is the cheap one. The
+    // player's own environment still decides where it says anything.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
+SDL_Surface *openScreen() {
+    if (!DESKTOP) {
+        return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
+    }
+    const SDL_VideoInfo *info = SDL_GetVideoInfo();
+    if (info != nullptr) {
+        displaywidth = info->current_w;
+        displayheight = info->current_h;
+    }
+    SDL_WM_SetCaption("dromlin", "dromlin");
+    // The game draws into a screen of its own, exactly the console's, which is scaled into
+    // the window when a frame is presented.
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0xF800, 0x07E0,
+                                  0x001F, 0);
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    if (!setMode(fullscreen) && !(fullscreen && setMode(false))) {
+        SDL_FreeSurface(screen);
+        return screen = nullptr;
+    }
+    exithint = "press escape to exit";
+    return screen;
+}
+
+void presentFrame() {
+    if (!DESKTOP) {
+        SDL_Flip(screen);
+        return;
+    }
+    waitForDeadline();
+    if (video == nullptr) {
+        SDL_Flip(screen); // a screen of the tests' own, with no window to scale into
+        return;
+    }
+    SDL_BlitSurface(screen, nullptr, converted, nullptr); // into the display's format, once
+    scaleIntoVideo();
+    SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+}
+
+void toggleFullscreen() {
+    if (video != nullptr && !setMode(!fullscreen)) {
+        setMode(fullscreen); // the mode asked for cannot be had: back to the one we had
+    }
+}
+
+void closeScreen() {
+    SDL_FreeSurface(screen);
+    screen = nullptr;
+    if (converted != nullptr) {
+        SDL_FreeSurface(converted);
+        converted = nullptr;
+    }
+    video = nullptr; // freed by SDL_Quit
+}
+
+} // namespace dromlin

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Which platform layer the game was built with, seen from its calls into SDL's video. The
+# console's: one mode, 320 x 240 x 16 with exactly SDL_FULLSCREEN, and frames presented as
+# fast as they are drawn, with no wait. A desktop's: a mode in the display's own depth and
+# frames paced to at most about 60 a second.
+#   platform_test.sh DROMLIN RECORDER MEDIA_DIR console|desktop
+set -u
+. "$(dirname "$0")/lib.sh"
+game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") platform=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$media" "$work/Media"
+(
+    cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DROMLIN_PRESENT_LOG="$work/present.log" \
+    LD_PRELOAD="$recorder" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+    exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game" </dev/null >/dev/null 2>&1
+) &
+pid=$!
+ready "$pid" || fail "the game did not start"
+sleep 2
+kill -TERM "$pid"
+wait "$pid"
+modes=$(grep '^mode' "$work/present.log")
+rate=$(awk '$1 == "frame" { n++; if (n == 1) first = $2; last = $2 }
+            END { if (n > 1) printf "%d\n", (n - 1) / ((last - first) / 1e9); else print 0 }' "$work/present.log")
+echo "$platform: $rate frames a second; $modes"
+case $platform in
+console)
+    [ "$modes" = "mode 320 240 16 0x80000000" ] || fail "the console's mode is not 320x240x16 full screen: $modes"
+    [ "$rate" -gt 200 ] || fail "the console's frames wait: $rate a second"
+    ;;
+desktop)
+    case $modes in "mode "*" 0 0x00000000") ;; *) fail "a desktop's window: $modes" ;; esac
+    [ "$rate" -ge 50 ] && [ "$rate" -le 65 ] || fail "a desktop's frames are not paced: $rate a second"
+    ;;
+esac
+finish "platform"

@@ -1,0 +1,82 @@
+/* Preloaded into the game by the desktop tests: records what the game asks of SDL's video
+   without changing any of it. In the file named by DROMLIN_PRESENT_LOG it writes a line per
+   mode set ("mode W H BPP FLAGS") and per presented frame ("frame NANOSECONDS SCORE"), the
+   score read from the glyphs blitted on the score line. */
+#define _GNU_SOURCE
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static int out = -2;
+static char line[64]; /* the score line's characters of the frame being drawn */
+static size_t length;
+static int presenting;
+
+static void say(const char *text) {
+    if (out == -2) {
+        const char *path = getenv("DROMLIN_PRESENT_LOG");
+        out = path == NULL ? -1 : open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
+    if (out >= 0) {
+        (void)!write(out, text, strlen(text));
+    }
+}
+
+static void *real(const char *name) {
+    return dlsym(RTLD_NEXT, name);
+}
+
+static void presented(void) {
+    struct timespec now; /* the wall clock, as date +%s%N reads it */
+    clock_gettime(CLOCK_REALTIME, &now);
+    line[length] = '\0';
+    const char *digits = strrchr(line, ' ');
+    char text[128];
+    snprintf(text, sizeof text, "frame %lld %s\n",
+             (long long)now.tv_sec * 1000000000LL + now.tv_nsec, digits ? digits + 1 : "-");
+    say(text);
+    length = 0;
+}
+
+SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
+    char text[96];
+    snprintf(text, sizeof text, "mode %d %d %d 0x%08x\n", width, height, bpp, (unsigned)flags);
+    say(text);
+    SDL_Surface *(*next)(int, int, int, Uint32) = real("SDL_SetVideoMode");
+    return next(width, height, bpp, flags);
+}
+
+int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect) {
+    /* A glyph cell on the score line, the fourth text line at y 35. */
+    if (srcrect != NULL && dstrect != NULL && srcrect->w == 6 && srcrect->h == 10 &&
+        dstrect->y == 35 && length + 1 < sizeof line) {
+        line[length++] = (char)(srcrect->x / 6 + 32);
+    }
+    int (*next)(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *) = real("SDL_UpperBlit");
+    return next(src, srcrect, dst, dstrect);
+}
+
+/* SDL_Flip may update through SDL_UpdateRect: one frame either way. */
+int SDL_Flip(SDL_Surface *surface) {
+    int (*next)(SDL_Surface *) = real("SDL_Flip");
+    ++presenting;
+    const int result = next(surface);
+    if (--presenting == 0) {
+        presented();
+    }
+    return result;
+}
+
+void SDL_UpdateRect(SDL_Surface *surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
+    void (*next)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32) = real("SDL_UpdateRect");
+    ++presenting;
+    next(surface, x, y, w, h);
+    if (--presenting == 0) {
+        presented();
+    }
+}

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Unpacks Debian's sdl12-compat (SDL 1.2 on SDL 2, binary compatible with the classic SDL
+# 1.2 the game is built against) into DIR, without installing it, so that the desktop tests
+# can run the game a second time with it first on LD_LIBRARY_PATH. Prints the folder that
+# holds its libSDL-1.2.so.0.
+#   tools/sdl12-compat.sh DIR
+set -eu
+root=$1
+lib=$(find "$root" -name libSDL-1.2.so.0 2>/dev/null | head -n 1)
+if [ -z "$lib" ]; then
+    debs=$(mktemp -d)
+    trap 'rm -rf "$debs"' EXIT
+    (cd "$debs" && apt-get download libsdl1.2-compat >/dev/null 2>&1) ||
+        { apt-get update -qq && (cd "$debs" && apt-get download libsdl1.2-compat >/dev/null); }
+    rm -rf "$root"
+    mkdir -p "$root"
+    dpkg-deb -x "$debs"/libsdl1.2-compat_*.deb "$root"
+    lib=$(find "$root" -name libSDL-1.2.so.0 | head -n 1)
+fi
+dirname "$lib"
