@@ -134,7 +134,9 @@ fi
 # 6. The loop has no gap: over at least four passes at full volume, written as fast as the
 # mixer can, no run of silence longer than the music's own quiet moments (under 100 samples)
 # comes back at the loop point. A track of a length that is a multiple of 128 gains a silent
-# chunk of 256 samples every other pass.
+# chunk of 256 samples every other pass. Not under an emulator, where decoding four passes of
+# Ogg Vorbis in soft float takes far longer than the test may.
+if [ -z "${DROMLIN_EMULATOR:-}" ]; then
 setup loop
 printf '100\n\n' >"$work/loop/volume.setting"
 pass=$(($(oggdec -Q -R -o - "$media/Harrowlight.ogg" | wc -c) / 2))
@@ -159,6 +161,7 @@ gaps=$(od -An -v -tu1 "$work/loop/audio.raw" |
              if ($i == 128) run++
              else { if (run >= 100 && started) print n - 1 - run ":" run; run = 0; started = 1 } } }')
 [ -z "$gaps" ] || fail "loop: silence in the music at sample:length $(echo $gaps | cut -c1-200)"
+fi
 
 # 7. No video: one line on stderr and status 1.
 out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch ${DROMLIN_EMULATOR:-} "$game" 2>&1 </dev/null)

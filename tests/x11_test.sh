@@ -166,7 +166,10 @@ awk -v from="$from" -v to="$to" -v ticks=$((after - before)) -v hz="$(getconf CL
 echo "pace: $(cat "$work/pace")"
 read -r fps _ _ _ core _ _ _ _ rate _ <"$work/pace"
 awk -v f="$fps" 'BEGIN { exit !(f >= 55 && f <= 65) }' || fail "$fps frames a second, not 55 to 65"
-awk -v c="${core%\%}" 'BEGIN { exit !(c < 25) }' || fail "$core of a core, not under 25 %"
+# The CPU a frame costs is the optimised build's figure; an instrumented build costs more.
+if [ -z "${DROMLIN_SANITIZED:-}" ]; then
+    awk -v c="${core%\%}" 'BEGIN { exit !(c < 25) }' || fail "$core of a core, not under 25 %"
+fi
 awk -v r="$rate" 'BEGIN { exit !(r >= 54 && r <= 66) }' || fail "the score grows $rate a second, not 60 +- 6"
 
 before=$(ballx start)
