@@ -39,8 +39,9 @@ extern int windowscale; // desktop: the window's whole factor; 0 picks one from 
 // The command line of a desktop build (--fullscreen, --scale N, --help, --version): -1 to
 // play, or the status to end with at once. The console's build ignores its arguments.
 int readOptions(int argc, char **argv);
-// Start-up, before SDL_Init: a desktop's choices of how SDL presents.
-void prepareVideo();
+// Start-up, before SDL_Init: where a desktop keeps the files and finds the media, and how
+// SDL presents.
+void preparePlatform();
 // Start-up, after SDL_Init: the screen the game draws into, or null. On the console the
 // 320 x 240 x 16 full-screen video surface; on a desktop a surface of the same kind,
 // presented through a window.

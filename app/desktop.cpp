@@ -5,14 +5,20 @@
 // console's pace instead of running as fast as the machine can present.
 #include "app/app.h"
 #include "gfx/gfx.h"
+#include "persist/persist.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dromlin {
 
@@ -196,10 +202,87 @@ int readOptions(int argc, char **argv) {
     return -1;
 }
 
-void prepareVideo() {
+namespace {
+
+bool isFile(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+bool isFolder(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder of the program itself.
+std::string programFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
+    }
+    path[n] = '\0';
+    const char *slash = std::strrchr(path, '/');
+    return slash == nullptr ? "" : std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+// The player's own folder for the game's files: ${XDG_DATA_HOME:-~/.local/share}/dromlin.
+std::string playerFolder() {
+    const char *data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') {
+        return std::string(data) + "/dromlin";
+    }
+    const char *home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd *user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    return home == nullptr ? "" : std::string(home) + "/.local/share/dromlin";
+}
+
+bool makeFolders(const std::string &path) {
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!isFolder(part) && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (at == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+// A folder that has a Media folder of its own is a game's folder, as on the console: the
+// files and the media are both there. Anywhere else the files go to the player's folder,
+// and the media are found from the program's place, never through a link in the player's
+// folder that another copy of the game could re-point: beside the program, where the
+// package installs them, or in the checkout the program was built from.
+void chooseFolders() {
+    if (isFolder("Media")) {
+        return;
+    }
+    const std::string program = programFolder();
+    for (const std::string &candidate :
+         {program + "/Media", program + "/../share/games/dromlin/Media",
+          std::string(DROMLIN_SOURCE_MEDIA)}) {
+        if (candidate[0] == '/' && isFile(candidate + "/fontimage.png")) {
+            char real[PATH_MAX];
+            mediafolder = realpath(candidate.c_str(), real) != nullptr ? real : candidate;
+            break;
+        }
+    }
+    const std::string files = playerFolder();
+    if (!files.empty() && makeFolders(files)) {
+        [[maybe_unused]] const int moved = chdir(files.c_str()); // else: where it was started
+    }
+}
+
+} // namespace
+
+void preparePlatform() {
     if (!DESKTOP) {
         return;
     }
+    chooseFolders();
     // With sdl12-compat (SDL 1.2 on SDL 2) every present goes through an SDL 2 renderer, which
     // picks OpenGL; without a GPU that is Mesa's software rasteriser, some 70 % of a core for a
     // picture of this size. Ours is already scaled, so SDL 2's plain software path, which is

@@ -73,7 +73,7 @@ void drainEvents() {
 } // namespace
 
 bool startUp() {
-    prepareVideo();
+    preparePlatform();
     holdQuitSignals();
     const bool all = SDL_Init(SDL_INIT_EVERYTHING) == 0;
     takeQuitSignals();

@@ -1,4 +1,5 @@
 #include "gfx/gfx.h"
+#include "persist/persist.h"
 
 #include <SDL_image.h>
 #include <cstring>
@@ -27,7 +28,7 @@ SDL_Surface *loadColourKeyedImage(const char *path) {
 }
 
 void loadFont() {
-    fontimage = loadColourKeyedImage("Media/fontimage.png");
+    fontimage = loadColourKeyedImage((mediafolder + "/fontimage.png").c_str());
     for (int i = 0; i < GLYPH_COUNT; ++i) {
         fontglyphs[i].x = static_cast<Sint16>(GLYPH_WIDTH * i);
         fontglyphs[i].y = 0;

@@ -27,7 +27,8 @@ extern const char *exithint;             // the second text line: how to leave t
 // The caller owns the surface. Needs the video mode to be set. Called by loadFont, and by the
 // tests.
 SDL_Surface *loadColourKeyedImage(const char *path);
-// The font strip and its glyph table. Called once at start-up, after the video mode is set.
+// The font strip (fontimage.png of the media folder) and its glyph table. Called once at
+// start-up, after the video mode is set.
 void loadFont();
 // Draws text with the top-left corner of its first cell at (x, y) when left-aligned.
 // Called by drawScene for the four text lines.

@@ -15,6 +15,7 @@
 namespace dromlin {
 
 float volume = 30.0f;
+std::string mediafolder = "Media";
 
 // ---- Reading ----
 

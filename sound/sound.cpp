@@ -14,7 +14,7 @@ void openAudioAndLoadVolume() {
 }
 
 void startMusic() {
-    music = Mix_LoadMUS("Media/Harrowlight.ogg");
+    music = Mix_LoadMUS((mediafolder + "/Harrowlight.ogg").c_str());
     Mix_PlayMusic(music, -1);
 }
 

@@ -11,7 +11,7 @@ extern Mix_Music *music; // the track; null when it could not be loaded
 
 // Start-up, after the platform: opens the audio device, then reads the stored volume.
 void openAudioAndLoadVolume();
-// Start-up, after the font: loads "Media/Harrowlight.ogg" and loops it forever.
+// Start-up, after the font: loads Harrowlight.ogg of the media folder and loops it forever.
 void startMusic();
 // Every frame, after the update: the volume buttons ramp volume by k x 0.5 percent, and the
 // mixer receives the volume. k is the frame's speed factor, unclamped.

@@ -15,7 +15,9 @@ run() {
     dir="$work/$1"
     mkdir -p "$dir"
     (
-        cd "$dir" &&
+        # A folder with a Media folder keeps the game's files; a case without one must not
+        # reach the real player's folder.
+        cd "$dir" && XDG_DATA_HOME="$dir/xdg" \
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER="${AUDIO:-disk}" SDL_DISKAUDIOFILE="$dir/audio.raw" \
         SDL_DISKAUDIODELAY=5 DROMLIN_HANDOVER_LOG="$dir/handover.log" \
         LD_PRELOAD="${PRELOAD-$shim}" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
@@ -99,6 +101,7 @@ setup volume-dir && mkdir "$work/volume-dir/volume.setting"
 fault volume-dir
 setup volume-fifo && mkfifo "$work/volume-fifo/volume.setting"
 fault volume-fifo
+mkdir -p "$work/no-media/Media"
 fault no-media
 setup empty-media && : >"$work/empty-media/Media/fontimage.png" && : >"$work/empty-media/Media/Harrowlight.ogg"
 fault empty-media
@@ -119,12 +122,14 @@ wait "$remover"
 [ "$(cat "$work/gone.status")" = 0 ] || fail "gone: exit status $(cat "$work/gone.status")"
 
 # No sound device at all: SDL_Init fails after the video is up, and the game plays on.
+setup mute
 AUDIO=nonesuch run mute 1
 [ "$(cat "$work/mute.status")" = 0 ] || fail "no sound device: exit status $(cat "$work/mute.status")"
 [ -f "$work/mute/volume.setting" ] || fail "no sound device: no normal exit"
 
 # 5. No recorder: the real execl fails for want of a launcher, and the game ends with status 0.
 if [ ! -e /usr/gp2x/gp2xmenu ]; then
+    setup real
     AUDIO=dummy PRELOAD="" run real 1
     [ "$(cat "$work/real.status")" = 0 ] || fail "no launcher: exit status $(cat "$work/real.status")"
     # Failures are never reported: a normal run prints nothing at all.
@@ -164,7 +169,7 @@ gaps=$(od -An -v -tu1 "$work/loop/audio.raw" |
 fi
 
 # 7. No video: one line on stderr and status 1.
-out=$(cd "$work" && SDL_VIDEODRIVER=nonesuch ${DROMLIN_EMULATOR:-} "$game" 2>&1 </dev/null)
+out=$(cd "$work" && XDG_DATA_HOME="$work/xdg" SDL_VIDEODRIVER=nonesuch ${DROMLIN_EMULATOR:-} "$game" 2>&1 </dev/null)
 status=$?
 [ "$status" = 1 ] || fail "no video: exit status $status"
 [ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "no video: expected one line, got: $out"

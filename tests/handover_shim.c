@@ -2,10 +2,12 @@
    execl in the file named by DROMLIN_HANDOVER_LOG, then lets execl fail as it does on a
    machine without the console's launcher. Nothing under /usr is touched. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static void record(const char *format, ...) {
     const char *path = getenv("DROMLIN_HANDOVER_LOG");
@@ -23,7 +25,13 @@ static void record(const char *format, ...) {
     fclose(log);
 }
 
+/* Only the hand-over's change of folder: the desktop's move to the player's folder at
+   start-up goes through. */
 int chdir(const char *path) {
+    if (strcmp(path, "/usr/gp2x") != 0) {
+        int (*real)(const char *) = (int (*)(const char *))dlsym(RTLD_NEXT, "chdir");
+        return real(path);
+    }
     record("chdir %s\n", path);
     errno = ENOENT;
     return -1;

@@ -1,35 +1,56 @@
 #!/bin/sh
-# cmake --install gives a launcher that runs the game in the player's own directory, and
-# says in one line when there is no display.
-#   install_test.sh BUILD_DIR
+# cmake --install: the game in PREFIX/games, its media in PREFIX/share/games/dromlin/Media.
+# Started from a folder that is not a game's own, the installed game and the checkout's
+# build each load their own media, one run after the other (no link in the player's folder
+# decides), and keep their two files in the player's folder only.
+#   install_test.sh BUILD_DIR RECORDER SOURCE_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
-build=$1
+build=$(abs "$1") recorder=$(abs "$2") source=$(abs "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
-launcher=$work/prefix/bin/dromlin
-[ -x "$launcher" ] || fail "no launcher in bin/"
+installed=$work/prefix/games/dromlin
+[ -x "$installed" ] || fail "no game in games/"
 
-out=$(env -u DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME="$work/data" "$launcher" 2>&1)
-status=$?
-[ "$status" = 1 ] || fail "without a display: status $status"
-[ "$(printf '%s\n' "$out" | wc -l)" = 1 ] || fail "without a display: not one line: $out"
-echo "$out" | grep -q 'desktop session' || fail "without a display: no hint of where to play: $out"
+# play NAME GAME: GAME for a second, headless, from the empty folder $work/NAME, with the
+# player's folder under $work/data; what it loads goes to $work/NAME.log.
+play() {
+    mkdir -p "$work/$1"
+    (
+        cd "$work/$1" && XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        DROMLIN_PRESENT_LOG="$work/$1.log" LD_PRELOAD="$recorder" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+        exec env --default-signal=INT,TERM "$2" </dev/null >/dev/null 2>&1
+    ) &
+    pid=$!
+    ready "$pid" || fail "$1: the game did not start"
+    sleep 1
+    kill -TERM "$pid"
+    ended "$pid" || { kill -KILL "$pid"; fail "$1: the game did not end"; }
+    [ "$status" = 0 ] || fail "$1: exit status $status"
+    [ -z "$(ls -A "$work/$1")" ] || fail "$1: wrote into the folder it was started from: $(ls -A "$work/$1")"
+}
+# loads NAME MEDIA: the run loaded the font and the music of MEDIA.
+loads() {
+    for file in fontimage.png Harrowlight.ogg; do
+        grep -qx "load $2/$file" "$work/$1.log" ||
+            fail "$1: did not load $2/$file: $(grep '^load' "$work/$1.log" | tr '\n' ' ')"
+    done
+}
 
-XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$launcher" </dev/null >/dev/null 2>&1 &
-pid=$!
-ready "$pid"
-sleep 1
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "launched game: status $status"
+play installed "$installed"
+loads installed "$(cd "$work/prefix/share/games/dromlin/Media" && pwd -P)"
+play checkout "$build/dromlin"
+loads checkout "$(cd "$source/Media" && pwd -P)"
+play again "$installed"
+loads again "$(cd "$work/prefix/share/games/dromlin/Media" && pwd -P)"
+
 home=$work/data/dromlin
-[ -f "$home/Media/fontimage.png" ] || fail "no Media in the player's directory"
-[ "$(cat "$home/volume.setting" 2>/dev/null)" = 30 ] || fail "volume.setting not in the player's directory"
-[ ! -e "$work/prefix/share/dromlin/volume.setting" ] || fail "wrote into the installed data"
+[ "$(cat "$home/volume.setting" 2>/dev/null)" = 30 ] || fail "volume.setting not in the player's folder"
+[ ! -e "$home/Media" ] || fail "a Media in the player's folder"
+[ -z "$(find "$work/prefix" -name volume.setting -o -name Dromlin.score)" ] ||
+    fail "wrote into the installed files"
 
 finish "install"

@@ -27,3 +27,50 @@ ready() {
     done
     return 1
 }
+
+# start_xvfb WORK SIZE: an X server of our own of SIZE (such as 1920x1080x24), its number
+# chosen by Xvfb and written once it accepts connections; sets DISPLAY and xvfb (its pid).
+# No reset when the last client leaves: SDL opens the display twice, and a server in the
+# middle of a reset refuses the second. Exits 77 (skipped) when Xvfb cannot start.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+    xvfb=$!
+    i=0
+    while [ $i -lt 100 ] && [ ! -s "$1/display" ] && kill -0 "$xvfb" 2>/dev/null; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    [ -s "$1/display" ] || { echo "SKIP: Xvfb cannot start: $(head -c 300 "$1/xvfb.log")"; exit 77; }
+    DISPLAY=":$(cat "$1/display")"
+    export DISPLAY
+}
+
+# find_window NAME: the id of the first window of that exact title, waiting up to 10 s.
+find_window() {
+    i=0
+    while [ $i -lt 100 ]; do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# press KEY: holds a key for a while: a tap shorter than a frame is never seen, as on the
+# console.
+press() {
+    xdotool keydown "$1"
+    sleep 0.2
+    xdotool keyup "$1"
+}
+
+# ended PID [TENTHS]: waits for the process to end (10 s by default) and sets status to its
+# exit status; false, with it still running, if it does not end.
+ended() {
+    i=0
+    while [ $i -lt "${2:-100}" ] && kill -0 "$1" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
+    kill -0 "$1" 2>/dev/null && return 1
+    wait "$1"
+    status=$?
+}

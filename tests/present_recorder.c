@@ -1,7 +1,8 @@
 /* Preloaded into the game by the desktop tests: records what the game asks of SDL's video
    without changing any of it. In the file named by DROMLIN_PRESENT_LOG it writes a line per
-   mode set ("mode W H BPP FLAGS") and per presented frame ("frame NANOSECONDS SCORE"), the
-   score read from the glyphs blitted on the score line. */
+   media file loaded ("load PATH"), per mode set ("mode W H BPP FLAGS") and per presented
+   frame ("frame NANOSECONDS SCORE"), the score read from the glyphs blitted on the score
+   line. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -41,6 +42,24 @@ static void presented(void) {
              (long long)now.tv_sec * 1000000000LL + now.tv_nsec, digits ? digits + 1 : "-");
     say(text);
     length = 0;
+}
+
+static void loaded(const char *path) {
+    char text[4200];
+    snprintf(text, sizeof text, "load %s\n", path);
+    say(text);
+}
+
+SDL_Surface *IMG_Load(const char *path) {
+    loaded(path);
+    SDL_Surface *(*next)(const char *) = real("IMG_Load");
+    return next(path);
+}
+
+void *Mix_LoadMUS(const char *path) {
+    loaded(path);
+    void *(*next)(const char *) = real("Mix_LoadMUS");
+    return next(path);
 }
 
 SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {

@@ -28,19 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own. Xvfb picks a free number and writes it once it accepts connections.
-# No reset when the last client leaves: SDL opens the display twice, and a server in the
-# middle of a reset refuses the second.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-i=0
-while [ $i -lt 100 ] && [ ! -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null; do
-    sleep 0.1
-    i=$((i + 1))
-done
-display=":$(cat "$work/display" 2>/dev/null)"
-[ "$display" != ":" ] || { echo "SKIP: Xvfb cannot start: $(head -c 300 "$work/xvfb.log")"; exit 77; }
-export DISPLAY=$display
+start_xvfb "$work" 1920x1080x24
 
 mkdir -p "$work/home"
 ln -s "$media" "$work/home/Media"
@@ -56,14 +44,7 @@ ready "$gamepid" || fail "the game did not start"
 if [ -n "$sdl" ]; then
     grep -q "$sdl/libSDL-1.2.so" "/proc/$gamepid/maps" || fail "the game did not load $sdl"
 fi
-window=""
-i=0
-while [ $i -lt 100 ] && [ -z "$window" ]; do
-    window=$(xdotool search --name '^dromlin$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] || sleep 0.1
-    i=$((i + 1))
-done
-[ -n "$window" ] || { fail "no window titled dromlin: $(head -c 500 "$work/game.log")"; finish x11; }
+window=$(find_window dromlin) || { fail "no window titled dromlin: $(head -c 500 "$work/game.log")"; finish x11; }
 xprop -id "$window" WM_NAME | grep -q '= "dromlin"$' || fail "the window's title: $(xprop -id "$window" WM_NAME)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "the window is ${WIDTH}x$HEIGHT, not 3x the game"
@@ -209,19 +190,12 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "back from full screen the window is ${WIDTH}x$HEIGHT"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 
-# Held for a while: a tap shorter than a frame is never seen, as on the console.
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-i=0
-while [ $i -lt 50 ] && kill -0 "$gamepid" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
-if kill -0 "$gamepid" 2>/dev/null; then
-    fail "Escape did not end the game"
-else
-    wait "$gamepid"
-    status=$?
+press Escape
+if ended "$gamepid" 50; then
     gamepid=""
     [ "$status" = 0 ] || fail "exit status $status: $(head -c 3000 "$work/game.log")"
+else
+    fail "Escape did not end the game"
 fi
 [ "$(od -An -tx1 "$work/home/volume.setting" 2>/dev/null | tr -d ' \n')" = 33300a0a ] ||
     fail "volume.setting does not hold 30 and two line feeds"

@@ -1,0 +1,87 @@
+#!/bin/sh
+# The Debian package: cpack builds it; lintian finds no error in it (the warnings accepted are
+# listed below, with why); its menu entry, AppStream data and manual page pass their own
+# checkers; it installs into a throwaway root and is removed from it without a trace; and
+# the game installed there starts in a real X server, finds its media and leaves through
+# Escape, with its two files in the player's folder only.
+#   package_test.sh BUILD_DIR SHIM RECORDER
+set -u
+. "$(dirname "$0")/lib.sh"
+build=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3")
+for tool in cpack lintian desktop-file-validate appstreamcli man dpkg-shlibdeps Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb=""
+gamepid=""
+cleanup() {
+    [ -n "$gamepid" ] && kill "$gamepid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+(cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack failed"; finish package; }
+deb=$(ls "$work"/package/dromlin_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { fail "no package made"; finish package; }
+echo "package: $(basename "$deb"), $(wc -c <"$deb") bytes; depends on $(dpkg-deb -f "$deb" Depends)"
+
+# Accepted: initial-upload-closes-no-bugs (Debian wants a first upload to close its
+# "intent to package" bug; there is none, the package is built from this repository).
+lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+grep -v -e '^running with root' -e 'initial-upload-closes-no-bugs' "$work/lintian" | grep -E '^[EWX]:' &&
+    fail "lintian"
+grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
+
+dpkg-deb -x "$deb" "$work/files"
+desktop-file-validate "$work"/files/usr/share/applications/*.desktop || fail "desktop-file-validate"
+appstreamcli validate --no-net "$work"/files/usr/share/metainfo/*.xml >"$work/appstream" 2>&1 ||
+    { cat "$work/appstream"; fail "appstreamcli validate"; }
+page=$work/files/usr/share/man/man6/dromlin.6.gz
+MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err"
+[ -s "$work/man.txt" ] && [ ! -s "$work/man.err" ] || fail "man -l: $(head -c 500 "$work/man.err")"
+grep -q 'Dromlin.score' "$work/man.txt" || fail "the manual page does not name the score file"
+for size in 16 32 48 64 128 256; do
+    icon=$work/files/usr/share/icons/hicolor/${size}x$size/apps/dromlin.png
+    [ "$(identify -format %wx%h "$icon" 2>/dev/null)" = "${size}x$size" ] || fail "no ${size}px icon"
+done
+
+# A throwaway root with a dpkg database of its own.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log"; fail "dpkg -i"; finish package; }
+game=$root/usr/games/dromlin
+[ -x "$game" ] || fail "no /usr/games/dromlin"
+
+start_xvfb "$work" 1280x1024x24
+mkdir -p "$work/started-here"
+(
+    cd "$work/started-here" && XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy \
+    DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$shim $recorder" \
+    DROMLIN_HANDOVER_LOG="$work/handover.log" \
+    exec env --default-signal=INT,TERM "$game"
+) >"$work/game.log" 2>&1 &
+gamepid=$!
+window=$(find_window dromlin) || fail "no window: $(head -c 500 "$work/game.log")"
+[ -n "$window" ] && xdotool mousemove 100 100
+sleep 1
+press Escape
+if ended "$gamepid" 50; then
+    gamepid=""
+    [ "$status" = 0 ] || fail "exit status $status: $(head -c 500 "$work/game.log")"
+else
+    fail "Escape did not end the installed game"
+fi
+media=$(cd "$root/usr/share/games/dromlin/Media" && pwd -P)
+grep -qx "load $media/fontimage.png" "$work/present.log" || fail "the font was not loaded from $media"
+grep -qx "load $media/Harrowlight.ogg" "$work/present.log" || fail "the music was not loaded from $media"
+[ "$(cat "$work/data/dromlin/volume.setting" 2>/dev/null)" = 30 ] || fail "no volume.setting in the player's folder"
+[ -z "$(ls -A "$work/started-here")" ] || fail "wrote into the folder it was started from"
+
+dpkg --root="$root" --force-not-root -r dromlin >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o ! -type d -print)
+[ -z "$left" ] || fail "left after removal: $left"
+finish "package"
