@@ -97,7 +97,7 @@ bool startUp() {
     SDL_JoystickOpen(0);
     SDL_ShowCursor(SDL_DISABLE);
     openAudioAndLoadVolume();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedRandom(static_cast<unsigned>(std::time(nullptr)));
     loadMedia();
     loadHighscore();
     return true;

@@ -73,6 +73,15 @@ void addRow(int a, int b);
 // Pushes the ball (centre x, y) out of every bar it overlaps, in one pass in store order.
 void collideBall(float &x, float &y, float radius);
 
+// The rows' random numbers: the C library's srand and rand where it is glibc (the console's,
+// a Debian desktop's), and glibc's algorithm everywhere else, so every build plays the same
+// rows. Seeded once at start-up by the shell.
+void seedRandom(unsigned seed);
+int drawRandom();
+// Test hooks: glibc's algorithm itself, whatever the C library.
+void glibcSrand(unsigned seed);
+int glibcRand();
+
 // Float to int truncated toward zero, as positions are drawn and volumes sent; saturated at
 // the int range, NaN giving 0.
 int truncateToInt(float value);

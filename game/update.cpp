@@ -22,8 +22,8 @@ void addRow(int a, int b) {
 }
 
 void spawnRow() {
-    const int a = std::rand() % 280;
-    const int b = std::rand() % 280; // drawn even when the row has one gap
+    const int a = drawRandom() % 280;
+    const int b = drawRandom() % 280; // drawn even when the row has one gap
     addRow(a, b);
 }
 

@@ -22,7 +22,7 @@ TEST(Soak, AMillionFramesStayFiniteBoundedAndKeepTheBestScore) {
     volume = 30;
     std::mt19937 random(20261218);
     std::uniform_int_distribution<int> frameMs(0, 200);
-    std::srand(99);
+    seedRandom(99);
     loadHighscore();
     lastticks = 0;
     std::uint32_t ticks = 0;

@@ -125,10 +125,10 @@ TEST_F(Update, RowsLeaveThirtyPixelGapsAtTheDrawnPlaces) {
 
 TEST_F(Update, EachRowDrawsTwoRandomNumbers) {
     for (unsigned seed : {1u, 7u, 2024u}) {
-        std::srand(seed);
-        const int a = std::rand() % 280;
-        const int b = std::rand() % 280;
-        const int third = std::rand();
+        seedRandom(seed);
+        const int a = drawRandom() % 280;
+        const int b = drawRandom() % 280;
+        const int third = drawRandom();
         clearGame();
         addRow(a, b);
         std::vector<float> expected;
@@ -136,14 +136,14 @@ TEST_F(Update, EachRowDrawsTwoRandomNumbers) {
             expected.push_back(bars[i]->x);
         }
         clearGame();
-        std::srand(seed);
+        seedRandom(seed);
         spawnRow();
         std::vector<float> got;
         for (int i = 0; i < barcount; ++i) {
             got.push_back(bars[i]->x);
         }
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(std::rand(), third);
+        EXPECT_EQ(drawRandom(), third);
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(Update, SelectQuitsEvenInTheFrameOfAGameOver) {
 }
 
 TEST_F(Update, LongRunStaysInBoundsAndKeepsTheBestScore) {
-    std::srand(12345);
+    seedRandom(12345);
     const float factors[] = {1, 0.5f, 2, 0, 5, 1.2f, 3, 0.25f};
     testing_support::RunWatch watch;
     for (int f = 0; f < 200000; ++f) {
@@ -253,6 +253,22 @@ TEST_F(Update, LongRunStaysInBoundsAndKeepsTheBestScore) {
     }
     EXPECT_GT(watch.rounds, 10);
     EXPECT_EQ(highscore, watch.best);
+}
+
+// Builds on other C libraries draw from glibc's algorithm: it must be glibc's to the bit,
+// for seeds at every edge (0 acts as 1; those above 2^31 are negative as glibc reads them).
+TEST(Random, GlibcAlgorithmMatchesTheCLibrary) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "only glibc has the numbers to compare with";
+#endif
+    for (unsigned seed : {0u, 1u, 7u, 12345u, 2147483647u, 2147483648u, 4294967295u}) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        glibcSrand(seed);
+        for (int i = 0; i < 10000; ++i) {
+            ASSERT_EQ(glibcRand(), std::rand()) << "draw " << i;
+        }
+    }
 }
 
 } // namespace

@@ -92,7 +92,7 @@ void execute(const Script &s) {
     const std::string &command = s.words[0];
     if (command == "seed") {
         s.expect(2, 2);
-        std::srand(static_cast<unsigned>(s.count(1)));
+        seedRandom(static_cast<unsigned>(s.count(1)));
     } else if (command == "highscore") {
         s.expect(2, 2);
         highscore = s.number(1);

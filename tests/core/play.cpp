@@ -9,7 +9,7 @@
 int main() {
     using namespace dromlin;
     loadHighscore();
-    std::srand(7);
+    seedRandom(7);
     for (int f = 0; f < 3000; ++f) {
         const int pattern = (f / 50) % 4;
         joybuttons[BTN_LEFT] = pattern & 1 ? HELD : RELEASED;

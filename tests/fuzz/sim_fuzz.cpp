@@ -52,7 +52,7 @@ void check(bool ok, const char *what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Input in{data, size};
-    std::srand(1); // the rows' gaps: the same input, the same run
+    seedRandom(1); // the rows' gaps: the same input, the same run
     clearGame();   // the core writes no file: a new best only raises the flag
     ballx = in.within(10000);
     bally = in.within(10000);
