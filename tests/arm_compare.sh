@@ -1,7 +1,8 @@
 #!/bin/sh
-# The replay tool built for the console's ARM, run under the emulator, must print exactly
-# what the x86-64 build prints for the same scripts, line for line.
-#   arm_compare.sh NATIVE_REPLAY ARM_REPLAY MEDIA_DIR   (DROMLIN_EMULATOR runs ARM_REPLAY)
+# The replay tool built for another machine (the console's ARM under qemu, WebAssembly under
+# node), run by DROMLIN_EMULATOR, must print exactly what this machine's build prints for the
+# same scripts, line for line.
+#   arm_compare.sh NATIVE_REPLAY OTHER_REPLAY MEDIA_DIR
 set -u
 native=$1 arm=$2 media=$3
 work=$(mktemp -d)
@@ -53,7 +54,7 @@ for script in long edges; do
     if [ "$lines" -gt 0 ] && cmp -s "$work/$script.native" "$work/$script.arm"; then
         echo "$script: $lines lines identical"
     else
-        echo "FAIL: $script differs on ARM:"
+        echo "FAIL: $script differs there:"
         diff "$work/$script.native" "$work/$script.arm" | head -n 6 | cut -c1-200
         failures=$((failures + 1))
     fi

@@ -1,0 +1,371 @@
+// The part of SDL 1.2 that the game's drawing and input use, for the browser: surfaces in
+// memory, fills and colour-keyed blits with SDL 1.2's clipping, and an event queue that the
+// page feeds. Emscripten's own SDL keeps every surface in a canvas, where the game's 16-bit
+// screen and its raw pixel value 0 (opaque black here, transparent there) cannot live, and
+// hands pushed events only to polling, which the game's drains never do. Its SDL_mixer,
+// which plays the music through the browser, is used as it is.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <emscripten.h>
+
+namespace {
+
+struct Key {
+    bool on;
+    Uint32 value;
+};
+
+SDL_Surface *video;
+
+Uint8 shiftOf(Uint32 mask) {
+    Uint8 shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+Uint8 lossOf(Uint32 mask) {
+    mask >>= shiftOf(mask);
+    Uint8 bits = 0;
+    while ((mask & 1u) != 0) {
+        mask >>= 1;
+        ++bits;
+    }
+    return static_cast<Uint8>(8 - bits);
+}
+
+SDL_Surface *makeSurface(int w, int h, int bpp, Uint32 r, Uint32 g, Uint32 b, Uint32 a) {
+    auto *surface = static_cast<SDL_Surface *>(std::calloc(1, sizeof(SDL_Surface)));
+    auto *format = static_cast<SDL_PixelFormat *>(std::calloc(1, sizeof(SDL_PixelFormat)));
+    auto *key = static_cast<Key *>(std::calloc(1, sizeof(Key)));
+    const int bytes = bpp <= 16 ? 2 : 4;
+    const int pitch = (w * bytes + 3) & ~3;
+    void *pixels = std::calloc(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), 1);
+    if (surface == nullptr || format == nullptr || key == nullptr || pixels == nullptr) {
+        std::free(surface);
+        std::free(format);
+        std::free(key);
+        std::free(pixels);
+        return nullptr;
+    }
+    if (r == 0 && g == 0 && b == 0) { // the default formats: RGB565, or RGBA bytes
+        r = bytes == 2 ? 0xF800 : 0x000000FF;
+        g = bytes == 2 ? 0x07E0 : 0x0000FF00;
+        b = bytes == 2 ? 0x001F : 0x00FF0000;
+    }
+    format->BitsPerPixel = static_cast<Uint8>(bytes * 8);
+    format->BytesPerPixel = static_cast<Uint8>(bytes);
+    format->Rmask = r;
+    format->Gmask = g;
+    format->Bmask = b;
+    format->Amask = a;
+    format->Rshift = shiftOf(r);
+    format->Gshift = shiftOf(g);
+    format->Bshift = shiftOf(b);
+    format->Ashift = shiftOf(a);
+    format->Rloss = lossOf(r);
+    format->Gloss = lossOf(g);
+    format->Bloss = lossOf(b);
+    format->Aloss = a != 0 ? lossOf(a) : 8;
+    format->refcount = 1;
+    surface->format = format;
+    surface->w = w;
+    surface->h = h;
+    surface->pitch = pitch;
+    surface->pixels = pixels;
+    surface->userdata = key;
+    surface->clip_rect.w = w;
+    surface->clip_rect.h = h;
+    surface->refcount = 1;
+    return surface;
+}
+
+Uint32 pixelAt(const SDL_Surface *s, int x, int y) {
+    const Uint8 *row = static_cast<const Uint8 *>(s->pixels) + y * s->pitch;
+    if (s->format->BytesPerPixel == 2) {
+        return reinterpret_cast<const Uint16 *>(row)[x];
+    }
+    return reinterpret_cast<const Uint32 *>(row)[x];
+}
+void putPixel(SDL_Surface *s, int x, int y, Uint32 value) {
+    Uint8 *row = static_cast<Uint8 *>(s->pixels) + y * s->pitch;
+    if (s->format->BytesPerPixel == 2) {
+        reinterpret_cast<Uint16 *>(row)[x] = static_cast<Uint16>(value);
+    } else {
+        reinterpret_cast<Uint32 *>(row)[x] = value;
+    }
+}
+
+// A pixel of one format in another, by way of its colour (8 bits a channel, as SDL widens).
+Uint32 convert(Uint32 pixel, const SDL_PixelFormat *from, const SDL_PixelFormat *to) {
+    if (from->BytesPerPixel == to->BytesPerPixel && from->Rmask == to->Rmask &&
+        from->Gmask == to->Gmask && from->Bmask == to->Bmask) {
+        return pixel;
+    }
+    const auto channel = [&](Uint32 mask, Uint8 shift, Uint8 loss) {
+        const Uint32 v = (pixel & mask) >> shift;
+        return static_cast<Uint8>((v << loss) | (loss > 0 ? v >> (8 - 2 * loss) : 0));
+    };
+    return SDL_MapRGB(to, channel(from->Rmask, from->Rshift, from->Rloss),
+                      channel(from->Gmask, from->Gshift, from->Gloss),
+                      channel(from->Bmask, from->Bshift, from->Bloss));
+}
+
+// ---- The event queue ----
+
+constexpr int QUEUE = 128;
+SDL_Event queue[QUEUE];
+int queued;
+
+Uint32 maskOf(Uint32 type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+        return SDL_KEYDOWNMASK;
+    case SDL_KEYUP:
+        return SDL_KEYUPMASK;
+    case SDL_JOYBUTTONDOWN:
+        return SDL_JOYBUTTONDOWNMASK;
+    case SDL_JOYBUTTONUP:
+        return SDL_JOYBUTTONUPMASK;
+    case SDL_MOUSEBUTTONDOWN:
+        return SDL_MOUSEBUTTONDOWNMASK;
+    case SDL_MOUSEBUTTONUP:
+        return SDL_MOUSEBUTTONUPMASK;
+    case SDL_QUIT:
+        return SDL_QUITMASK;
+    default:
+        return 1u << 31;
+    }
+}
+
+double startedAt;
+Uint32 initialised;
+
+} // namespace
+
+int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask) {
+    int taken = 0;
+    for (int i = 0; i < queued && taken < count;) {
+        if ((maskOf(queue[i].type) & mask) == 0) {
+            ++i;
+            continue;
+        }
+        events[taken++] = queue[i];
+        if (action == SDL_GETEVENT) {
+            std::memmove(&queue[i], &queue[i + 1],
+                         sizeof(SDL_Event) * static_cast<std::size_t>(queued - i - 1));
+            --queued;
+        } else {
+            ++i;
+        }
+    }
+    return taken;
+}
+
+extern "C" {
+
+int SDL_PushEvent(SDL_Event *event) {
+    if (queued == QUEUE) {
+        return -1;
+    }
+    queue[queued++] = *event;
+    return 0;
+}
+
+void SDL_PumpEvents(void) {} // the page feeds the queue as events come
+
+int SDL_Init(Uint32 flags) {
+    startedAt = emscripten_get_now();
+    initialised |= flags;
+    return 0;
+}
+int SDL_InitSubSystem(Uint32 flags) {
+    initialised |= flags;
+    return 0;
+}
+Uint32 SDL_WasInit(Uint32 flags) {
+    return initialised & flags;
+}
+void SDL_Quit(void) {
+    initialised = 0;
+    video = nullptr;
+}
+const char *SDL_GetError(void) {
+    return "";
+}
+Uint32 SDL_GetTicks(void) {
+    return static_cast<Uint32>(emscripten_get_now() - startedAt);
+}
+SDL_Joystick *SDL_JoystickOpen(int) {
+    return nullptr; // the page's keys and touches stand for the console's buttons
+}
+int SDL_ShowCursor(int) {
+    return 0;
+}
+void SDL_WM_SetCaption(const char *, const char *) {}
+
+SDL_Surface *SDL_CreateRGBSurface(Uint32, int w, int h, int depth, Uint32 r, Uint32 g, Uint32 b,
+                                  Uint32 a) {
+    return makeSurface(w, h, depth, r, g, b, a);
+}
+
+void SDL_FreeSurface(SDL_Surface *surface) {
+    if (surface == nullptr) {
+        return;
+    }
+    std::free(surface->pixels);
+    std::free(surface->format);
+    std::free(surface->userdata);
+    std::free(surface);
+}
+
+// The browser's screen is 16-bit RGB565, like the console's.
+SDL_Surface *SDL_SetVideoMode(int width, int height, int, Uint32) {
+    SDL_FreeSurface(video);
+    video = makeSurface(width, height, 16, 0, 0, 0, 0);
+    return video;
+}
+SDL_Surface *SDL_GetVideoSurface(void) {
+    return video;
+}
+
+Uint32 SDL_MapRGB(const SDL_PixelFormat *f, Uint8 r, Uint8 g, Uint8 b) {
+    return (static_cast<Uint32>(r >> f->Rloss) << f->Rshift) |
+           (static_cast<Uint32>(g >> f->Gloss) << f->Gshift) |
+           (static_cast<Uint32>(b >> f->Bloss) << f->Bshift) | f->Amask;
+}
+
+int SDL_SetColorKey(SDL_Surface *surface, int flags, Uint32 key) {
+    if (surface == nullptr) {
+        return -1;
+    }
+    auto *k = static_cast<Key *>(surface->userdata);
+    k->on = (flags & SDL_SRCCOLORKEY) != 0;
+    k->value = key;
+    return 0;
+}
+
+SDL_Surface *SDL_ConvertSurface(SDL_Surface *src, SDL_PixelFormat *fmt, Uint32) {
+    if (src == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface *out = makeSurface(src->w, src->h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask,
+                                   fmt->Bmask, fmt->Amask);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    for (int y = 0; y < src->h; ++y) {
+        for (int x = 0; x < src->w; ++x) {
+            putPixel(out, x, y, convert(pixelAt(src, x, y), src->format, out->format));
+        }
+    }
+    return out;
+}
+SDL_Surface *SDL_DisplayFormat(SDL_Surface *surface) {
+    return video == nullptr ? nullptr : SDL_ConvertSurface(surface, video->format, 0);
+}
+
+int SDL_FillRect(SDL_Surface *dst, const SDL_Rect *rect, Uint32 color) {
+    if (dst == nullptr) {
+        return -1;
+    }
+    const SDL_Rect &clip = dst->clip_rect;
+    int x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.w, y1 = clip.y + clip.h;
+    if (rect != nullptr) { // SDL 1.2 passes a 16-bit rectangle, clipped to the surface
+        x0 = std::max(x0, static_cast<int>(rect->x));
+        y0 = std::max(y0, static_cast<int>(rect->y));
+        x1 = std::min(x1, rect->x + static_cast<int>(rect->w));
+        y1 = std::min(y1, rect->y + static_cast<int>(rect->h));
+    }
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            putPixel(dst, x, y, color);
+        }
+    }
+    return 0;
+}
+
+int SDL_UpperBlit(SDL_Surface *src, const SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect) {
+    if (src == nullptr || dst == nullptr) {
+        return -1; // as SDL 1.2: a missing surface draws nothing
+    }
+    int sx = 0, sy = 0, w = src->w, h = src->h;
+    int dx = dstrect != nullptr ? dstrect->x : 0;
+    int dy = dstrect != nullptr ? dstrect->y : 0;
+    if (srcrect != nullptr) {
+        sx = srcrect->x;
+        sy = srcrect->y;
+        w = srcrect->w;
+        h = srcrect->h;
+        if (sx < 0) {
+            w += sx;
+            dx -= sx;
+            sx = 0;
+        }
+        if (sy < 0) {
+            h += sy;
+            dy -= sy;
+            sy = 0;
+        }
+        w = std::min(w, src->w - sx);
+        h = std::min(h, src->h - sy);
+    }
+    const SDL_Rect &clip = dst->clip_rect;
+    if (dx < clip.x) {
+        w -= clip.x - dx;
+        sx += clip.x - dx;
+        dx = clip.x;
+    }
+    if (dy < clip.y) {
+        h -= clip.y - dy;
+        sy += clip.y - dy;
+        dy = clip.y;
+    }
+    w = std::min(w, clip.x + clip.w - dx);
+    h = std::min(h, clip.y + clip.h - dy);
+    if (dstrect != nullptr) {
+        dstrect->x = static_cast<Sint16>(dx);
+        dstrect->y = static_cast<Sint16>(dy);
+        dstrect->w = static_cast<Uint16>(w > 0 ? w : 0);
+        dstrect->h = static_cast<Uint16>(h > 0 ? h : 0);
+    }
+    const Key key = *static_cast<const Key *>(src->userdata);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = pixelAt(src, sx + x, sy + y);
+            if (!key.on || p != key.value) {
+                putPixel(dst, dx + x, dy + y, convert(p, src->format, dst->format));
+            }
+        }
+    }
+    return 0;
+}
+
+int SDL_Flip(SDL_Surface *) {
+    return 0; // the browser's layer presents the screen itself
+}
+
+// Images the page has preloaded, decoded by the browser.
+SDL_Surface *IMG_Load(const char *path) {
+    int w = 0, h = 0;
+    char *rgba = emscripten_get_preloaded_image_data(path, &w, &h);
+    if (rgba == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface *image = makeSurface(w, h, 32, 0, 0, 0, 0);
+    if (image != nullptr) {
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(static_cast<Uint8 *>(image->pixels) + y * image->pitch,
+                        rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
+                        static_cast<std::size_t>(w) * 4);
+        }
+    }
+    std::free(rgba);
+    return image;
+}
+
+} // extern "C"

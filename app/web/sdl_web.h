@@ -1,0 +1,32 @@
+// Included before every source of the browser build. Emscripten's SDL headers follow SDL 1.3:
+// the event masks are macros that stand for a range of two types, and some SDL 1.2 names are
+// missing. The game's own code is written against SDL 1.2, so here are the 1.2 names, served
+// by the browser's layer (app/web/sdl.cpp).
+#pragma once
+
+#include <SDL.h>
+
+#undef SDL_KEYDOWNMASK
+#undef SDL_KEYUPMASK
+#undef SDL_JOYBUTTONDOWNMASK
+#undef SDL_JOYBUTTONUPMASK
+#undef SDL_MOUSEBUTTONDOWNMASK
+#undef SDL_MOUSEBUTTONUPMASK
+#undef SDL_ALLEVENTS
+#undef SDL_QUITMASK
+
+// One bit a kind of event, as in SDL 1.2.
+constexpr Uint32 SDL_KEYDOWNMASK = 1u << 0;
+constexpr Uint32 SDL_KEYUPMASK = 1u << 1;
+constexpr Uint32 SDL_JOYBUTTONDOWNMASK = 1u << 2;
+constexpr Uint32 SDL_JOYBUTTONUPMASK = 1u << 3;
+constexpr Uint32 SDL_MOUSEBUTTONDOWNMASK = 1u << 4;
+constexpr Uint32 SDL_MOUSEBUTTONUPMASK = 1u << 5;
+constexpr Uint32 SDL_QUITMASK = 1u << 6;
+constexpr Uint32 SDL_ALLEVENTS = 0xFFFFFFFFu;
+#ifndef SDL_INIT_CDROM
+#define SDL_INIT_CDROM 0x00000100
+#endif
+
+// SDL 1.2's form: the events of the kinds in mask.
+int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask);

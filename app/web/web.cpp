@@ -1,0 +1,141 @@
+// The browser's platform: frames on the browser's animation frames (its display's pace),
+// the screen painted into the page's canvas, the page's keys and touches as the console's
+// buttons, and the two files in the browser's own storage (/data, kept by the page).
+#include "app/app.h"
+#include "game/game.h"
+#include "gfx/gfx.h"
+#include "persist/persist.h"
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <emscripten.h>
+
+namespace dromlin {
+
+bool fullscreen;
+int windowscale;
+
+namespace {
+
+Uint8 rgba[SCREEN_WIDTH * SCREEN_HEIGHT * 4]; // the screen as the canvas takes it
+
+// The files go to the browser's storage after every save: a reload keeps the best score.
+void keepFiles() {
+    EM_ASM(FS.syncfs(false, function(err){}););
+}
+
+void frame() {
+    const float best = highscore;
+    runFrame();
+    if (highscore != best) {
+        keepFiles();
+    }
+    if (shutdown) {
+        emscripten_cancel_main_loop();
+        closeDown();
+        keepFiles();
+        EM_ASM(Module.ended(););
+    }
+}
+
+void push(Uint32 type, Uint8 button) {
+    SDL_Event event{};
+    event.jbutton.type = type;
+    event.jbutton.button = button;
+    SDL_PushEvent(&event);
+}
+
+} // namespace
+
+int readOptions(int, char **) {
+    return -1;
+}
+
+void preparePlatform() {
+    mediafolder = "/Media"; // preloaded there by the page; the files live in /data
+}
+
+SDL_Surface *openScreen() {
+    exithint = "press escape to exit";
+    return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
+}
+
+void presentFrame() {
+    // RGB565 to the canvas's RGBA, widened as SDL widens: the top bits repeated below.
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        const auto *row = reinterpret_cast<const Uint16 *>(
+            static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch);
+        Uint8 *out = rgba + y * SCREEN_WIDTH * 4;
+        for (int x = 0; x < SCREEN_WIDTH; ++x, out += 4) {
+            const Uint16 p = row[x];
+            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            out[0] = static_cast<Uint8>(r << 3 | r >> 2);
+            out[1] = static_cast<Uint8>(g << 2 | g >> 4);
+            out[2] = static_cast<Uint8>(b << 3 | b >> 2);
+            out[3] = 255;
+        }
+    }
+    EM_ASM({ Module.present($0); }, rgba);
+}
+
+void toggleFullscreen() {} // the browser's own F11 serves
+
+void closeScreen() {
+    SDL_FreeSurface(screen);
+    screen = nullptr;
+}
+
+} // namespace dromlin
+
+using namespace dromlin;
+
+// ---- Called by the page ----
+extern "C" {
+
+// A key of the page: 0 Left, 1 Right, 2 Escape, 3 louder, 4 quieter; the keyboard layer
+// turns it into the console's button.
+EMSCRIPTEN_KEEPALIVE void webKey(int which, int down) {
+    static const SDL_Keycode KEYS[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_ESCAPE, SDLK_PAGEUP,
+                                       SDLK_PAGEDOWN};
+    if (which < 0 || which > 4) {
+        return;
+    }
+    SDL_Event event{};
+    event.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = KEYS[which];
+    SDL_PushEvent(&event);
+}
+
+// A button of the console, from a touch: left, right, volume up or down.
+EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
+    if (button == BTN_LEFT || button == BTN_RIGHT || button == BTN_VOLUP || button == BTN_VOLDOWN) {
+        push(down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP, static_cast<Uint8>(button));
+    }
+}
+
+// Browsers let sound start only from a key or a touch: the page calls this from the first.
+EMSCRIPTEN_KEEPALIVE void webStartSound() {
+    if (music != nullptr) {
+        Mix_PlayMusic(music, -1);
+    }
+}
+
+// Test hooks: what the score lines show.
+EMSCRIPTEN_KEEPALIVE float webScore() {
+    return score;
+}
+EMSCRIPTEN_KEEPALIVE float webHighscore() {
+    return highscore;
+}
+
+} // extern "C"
+
+int main() {
+    if (!startUp()) {
+        return 1;
+    }
+    emscripten_set_main_loop(frame, 0, 1);
+    return 0;
+}
