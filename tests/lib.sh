@@ -74,3 +74,26 @@ ended() {
     wait "$1"
     status=$?
 }
+
+# steering_script FRAMES: a seeded game of FRAMES frames at speed factor 1.3, the buttons
+# changing every 50 frames through none, left, right and both, as replay commands.
+steering_script() {
+    echo "seed 7"
+    i=0
+    while [ $i -lt "$1" ]; do
+        case $(((i / 50) % 4)) in 0) b= ;; 1) b=L ;; 2) b=R ;; 3) b=LR ;; esac
+        echo "frame 1.3 $b"
+        i=$((i + 1))
+    done
+}
+
+# leaves_on_escape PID WHAT: Escape, held, ends the game with status 0 within five seconds.
+leaves_on_escape() {
+    press Escape
+    if ended "$1" 50; then
+        gamepid=""
+        [ "$status" = 0 ] || fail "$2: exit status $status: $(head -c 1000 "$work/game.log")"
+    else
+        fail "Escape did not end $2"
+    fi
+}

@@ -68,13 +68,7 @@ gamepid=$!
 window=$(find_window dromlin) || fail "no window: $(head -c 500 "$work/game.log")"
 [ -n "$window" ] && xdotool mousemove 100 100
 sleep 1
-press Escape
-if ended "$gamepid" 50; then
-    gamepid=""
-    [ "$status" = 0 ] || fail "exit status $status: $(head -c 500 "$work/game.log")"
-else
-    fail "Escape did not end the installed game"
-fi
+leaves_on_escape "$gamepid" "the installed game"
 media=$(cd "$root/usr/share/games/dromlin/Media" && pwd -P)
 grep -qx "load $media/fontimage.png" "$work/present.log" || fail "the font was not loaded from $media"
 grep -qx "load $media/Harrowlight.ogg" "$work/present.log" || fail "the music was not loaded from $media"

@@ -23,15 +23,7 @@ case $got in
 esac
 
 # run N is N frames: the same state as N frame commands, drawing aside.
-{
-    echo "seed 7"
-    i=0
-    while [ $i -lt 3000 ]; do
-        case $(((i / 50) % 4)) in 0) b= ;; 1) b=L ;; 2) b=R ;; 3) b=LR ;; esac
-        echo "frame 1.3 $b"
-        i=$((i + 1))
-    done
-} >frames.txt
+steering_script 3000 >frames.txt
 {
     echo "seed 7"
     i=0

@@ -190,13 +190,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "back from full screen the window is ${WIDTH}x$HEIGHT"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 
-press Escape
-if ended "$gamepid" 50; then
-    gamepid=""
-    [ "$status" = 0 ] || fail "exit status $status: $(head -c 3000 "$work/game.log")"
-else
-    fail "Escape did not end the game"
-fi
+leaves_on_escape "$gamepid" "the game"
 [ "$(od -An -tx1 "$work/home/volume.setting" 2>/dev/null | tr -d ' \n')" = 33300a0a ] ||
     fail "volume.setting does not hold 30 and two line feeds"
 grep -q '^execl /usr/gp2x/gp2xmenu' "$work/handover.log" 2>/dev/null || fail "no hand-over"

@@ -5,7 +5,7 @@
 #   tools/instructions.sh [BUILD_DIR]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-replay=${1:-"$here/build/release"}/dromlin-replay
+replay=$(cd "${1:-$here/build/release}" && pwd)/dromlin-replay # the runs happen in a folder of their own
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$here/Media" "$work/Media"

@@ -24,15 +24,7 @@ readelf -d "$work/build/core-play" | grep -i 'NEEDED.*sdl' && fail "the program 
 
 cd "$work" || exit 1
 got=$("$work/build/core-play")
-{
-    echo "seed 7"
-    i=0
-    while [ $i -lt 3000 ]; do
-        case $(((i / 50) % 4)) in 0) b= ;; 1) b=L ;; 2) b=R ;; 3) b=LR ;; esac
-        echo "frame 1.3 $b"
-        i=$((i + 1))
-    done
-} >frames.txt
+steering_script 3000 >frames.txt
 rm -f Dromlin.score
 want=$("$replay" <frames.txt | tail -n 1)
 [ -n "$got" ] && [ "$got" = "$want" ] || fail "the core alone plays otherwise:
