@@ -2,7 +2,8 @@
 // is presented the moment it is drawn. A desktop build adds what a desktop needs: a window
 // titled "dromlin" that shows the 320 x 240 screen scaled by a whole factor, full screen on
 // F11 or Alt+Enter, and at most one frame presented per 1/60 s, so that the game keeps the
-// console's pace instead of running as fast as the machine can present.
+// console's pace instead of running as fast as the machine can present. It also keeps the
+// two files in the player's folder, and reads the command line.
 #include "app/app.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
@@ -28,7 +29,7 @@ int windowscale;
 namespace {
 
 SDL_Surface *video;     // the window or the full screen; null on the console
-SDL_Surface *converted; // the screen in the video surface's format, the stretch's source
+SDL_Surface *converted; // the screen in the video surface's format, before it is scaled
 SDL_Rect picture;       // where the scaled picture lies on the video surface
 int factor;             // the picture's scale: a whole number
 int displaywidth;       // the desktop's size before any mode is set; 0 when unknown
@@ -57,7 +58,8 @@ const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
                      "Keys: Left and Right steer; + or Page Up and - or Page Down set the music's\n"
                      "volume; F11 or Alt+Enter switch full screen; Escape ends the game.\n"
                      "The volume and the best score are kept in volume.setting and Dromlin.score\n"
-                     "in the working directory.\n";
+                     "in ${XDG_DATA_HOME:-~/.local/share}/dromlin, or beside a Media folder in\n"
+                     "the folder the game was started from.\n";
 
 bool setMode(bool full) {
     int width, height;

@@ -30,6 +30,19 @@ console)
     [ "$rate" -gt 200 ] || fail "the console's frames wait: $rate a second"
     ;;
 desktop)
+    # The command line of a desktop build.
+    [ "$(${DROMLIN_EMULATOR:-} "$game" --version)" = "dromlin $(sed -n 's/^project(dromlin VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
+        fail "--version: $(${DROMLIN_EMULATOR:-} "$game" --version 2>&1)"
+    help=$(${DROMLIN_EMULATOR:-} "$game" --help) || fail "--help: status $?"
+    for word in --fullscreen --scale F11 Escape Dromlin.score; do
+        echo "$help" | grep -q -- "$word" || fail "--help does not mention $word"
+    done
+    for bad in --bogus "--scale 0" "--scale x" "--scale=17" -x; do
+        # shellcheck disable=SC2086
+        err=$(${DROMLIN_EMULATOR:-} "$game" $bad 2>&1 >/dev/null)
+        status=$?
+        [ "$status" = 2 ] && [ "$(echo "$err" | wc -l)" = 1 ] || fail "'$bad': status $status, '$err'"
+    done
     case $modes in "mode "*" 0 0x00000000") ;; *) fail "a desktop's window: $modes" ;; esac
     [ "$rate" -ge 50 ] && [ "$rate" -le 65 ] || fail "a desktop's frames are not paced: $rate a second"
     ;;
