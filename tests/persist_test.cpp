@@ -488,6 +488,7 @@ TEST_F(Files, HugeFilesAreReadInBoundedMemory) {
         const long peak = statusKb("VmHWM:");
         EXPECT_EQ(volume, c.value);
         EXPECT_LT(peak - before, 20 * 1024) << "kB more at the peak";
+        std::printf("%s: %ld kB more at the peak\n", c.what, peak - before);
     }
 }
 

@@ -135,6 +135,9 @@ async function waitFor(page, test, ms) {
     if (!(best > 0 && Math.abs(kept - Number(best.toPrecision(6))) < 1e-3)) fail("the best score was not kept over a reload");
     const stored = await page.evaluate(() => FS.readFile("/data/Dromlin.score", { encoding: "utf8" }));
     if (!/^[0-9.e+]+\n\n$/.test(stored)) fail(`Dromlin.score holds ${JSON.stringify(stored)}`);
+    // Escape saved the volume, as SELECT does on the console.
+    const volume = await page.evaluate(() => FS.readFile("/data/volume.setting", { encoding: "utf8" }));
+    if (volume !== "30\n\n") fail(`volume.setting holds ${JSON.stringify(volume)}`);
 
     if (errors.length) fail("errors in the page: " + errors.join(" | "));
   } finally {
