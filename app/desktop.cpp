@@ -263,10 +263,11 @@ void chooseFolders() {
         return;
     }
     const std::string program = programFolder();
-    for (const std::string &candidate :
-         {program + "/Media", program + "/../share/games/dromlin/Media",
-          std::string(DROMLIN_SOURCE_MEDIA)}) {
-        if (candidate[0] == '/' && isFile(candidate + "/fontimage.png")) {
+    const std::string candidates[] = {
+        program.empty() ? "" : program + "/Media",
+        program.empty() ? "" : program + "/../share/games/dromlin/Media", DROMLIN_SOURCE_MEDIA};
+    for (const std::string &candidate : candidates) {
+        if (!candidate.empty() && isFile(candidate + "/fontimage.png")) {
             char real[PATH_MAX];
             mediafolder = realpath(candidate.c_str(), real) != nullptr ? real : candidate;
             break;
