@@ -2,7 +2,6 @@
 #include "persist/persist.h"
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -197,11 +196,13 @@ std::string formatNumber(float value) {
 namespace {
 
 // Paths are built in stack buffers: a save happens inside a frame, which touches no heap.
-using Path = char[PATH_MAX];
+// Linux's PATH_MAX, which not every C library's headers give.
+constexpr int PATH_LIMIT = 4096;
+using Path = char[PATH_LIMIT];
 
 bool join(Path out, const char *a, const char *b) {
-    const int n = std::snprintf(out, PATH_MAX, "%s%s", a, b);
-    return n > 0 && n < PATH_MAX;
+    const int n = std::snprintf(out, PATH_LIMIT, "%s%s", a, b);
+    return n > 0 && n < PATH_LIMIT;
 }
 
 // The file that name finally stands for, following symbolic links (which may dangle).
@@ -228,12 +229,12 @@ bool resolveLinks(const char *name, Path out) {
             }
         } else {
             const int dir = static_cast<int>(slash - out) + 1;
-            const int m = std::snprintf(next, PATH_MAX, "%.*s%s", dir, out, link);
-            if (m <= 0 || m >= PATH_MAX) {
+            const int m = std::snprintf(next, PATH_LIMIT, "%.*s%s", dir, out, link);
+            if (m <= 0 || m >= PATH_LIMIT) {
                 return false;
             }
         }
-        std::memcpy(out, next, PATH_MAX);
+        std::memcpy(out, next, PATH_LIMIT);
     }
     return false; // a loop of links
 }
@@ -244,7 +245,7 @@ void syncDirectoryOf(const char *path) {
     if (slash == nullptr) {
         join(dir, ".", "");
     } else {
-        std::snprintf(dir, PATH_MAX, "%.*s", static_cast<int>(slash - path) + 1, path);
+        std::snprintf(dir, PATH_LIMIT, "%.*s", static_cast<int>(slash - path) + 1, path);
     }
     const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -280,7 +281,7 @@ int createTemporary(const char *target, mode_t mode, Path temporary) {
         }
         fd = mkstemp(unique);
         if (fd >= 0) {
-            std::memcpy(temporary, unique, PATH_MAX);
+            std::memcpy(temporary, unique, PATH_LIMIT);
         }
     }
     return fd;

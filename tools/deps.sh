@@ -1,20 +1,23 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for playing ("play") or for building and
 # running every test ("test"). Installs nothing when all are there.
-#   tools/deps.sh play|package|web|test
+#   tools/deps.sh play|package|web|gp2x|test
 set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
 package="$play dpkg-dev"
 web="g++ cmake make emscripten nodejs"
+gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user-static"
 test="$package lintian desktop-file-utils appstream man-db clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
-      libsdl2-2.0-0 emscripten chromium nodejs xvfb xdotool x11-apps x11-utils imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
+      libsdl2-2.0-0 emscripten chromium nodejs gcc-arm-none-eabi libnewlib-arm-none-eabi
+      libstdc++-arm-none-eabi-newlib xvfb xdotool x11-apps x11-utils imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
 case "${1:-}" in
 play) wanted=$play ;;
 package) wanted=$package ;;
 web) wanted=$web ;;
+gp2x) wanted=$gp2x ;;
 test) wanted=$test ;;
-*) echo "usage: tools/deps.sh play|package|web|test" >&2; exit 2 ;;
+*) echo "usage: tools/deps.sh play|package|web|gp2x|test" >&2; exit 2 ;;
 esac
 missing=""
 for p in $wanted; do
