@@ -3,10 +3,15 @@
 # start to its exit, and a second one a moment later, in many runs at once. Every run ends
 # within two seconds of the first signal: with status 0 and the volume file written once SDL
 # is up, or killed by the signal itself before that, with no file touched.
-#   signal_stress.sh DROMLIN MEDIA_DIR [RUNS]
+# With a library folder as fourth argument, the game loads the SDL found there (sdl12-compat).
+#   signal_stress.sh DROMLIN MEDIA_DIR [RUNS [SDL_LIBRARY_DIR]]
 set -u
 . "$(dirname "$0")/lib.sh"
-game=$(abs "$1") media=$(abs "$2") runs=${3:-300}
+game=$(abs "$1") media=$(abs "$2") runs=${3:-300} sdl=${4:-}
+if [ -n "$sdl" ]; then
+    [ -e "$sdl/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL library in $sdl"; exit 77; }
+    export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$media" "$work/Media"
