@@ -8,6 +8,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") media=$(abs "$2") runs=${3:-300} sdl=${4:-}
+[ $# -ge 4 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
 if [ -n "$sdl" ]; then
     [ -e "$sdl/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL library in $sdl"; exit 77; }
     export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"

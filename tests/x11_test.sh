@@ -12,6 +12,7 @@ game=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3") media=$(abs "$4") sdl=${5
 for tool in Xvfb xdotool xwd xprop convert compare; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+[ $# -ge 5 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
 if [ -n "$sdl" ] && [ ! -e "$sdl/libSDL-1.2.so.0" ]; then
     echo "SKIP: no SDL library in $sdl"
     exit 77
