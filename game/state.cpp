@@ -39,12 +39,20 @@ void removeBar(int i) {
     --barcount;
 }
 
-void resetRound() {
-    // Same end state as removing slot 0 until the store is empty, without the quadratic moves.
+namespace {
+
+// Same end state as removing slot 0 until the store is empty, without the quadratic moves.
+void freeBars() {
     for (int i = 0; i < barcount; ++i) {
         delete bars[i];
     }
     barcount = 0;
+}
+
+} // namespace
+
+void resetRound() {
+    freeBars();
 
     if (score > highscore) {
         highscore = score;
@@ -75,10 +83,7 @@ int truncateToInt(float value) {
 }
 
 void clearGame() {
-    for (int i = 0; i < barcount; ++i) {
-        delete bars[i];
-    }
-    barcount = 0;
+    freeBars();
     ballx = bally = ballvx = ballvy = score = highscore = rowdistance = 0.0f;
     for (std::int32_t &state : joybuttons) {
         state = RELEASED;

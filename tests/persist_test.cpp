@@ -253,15 +253,18 @@ const bool ROOT = geteuid() == 0;
 const uid_t PLAYER = ROOT ? 65534 : geteuid();
 const gid_t PLAYER_GROUP = ROOT ? 65534 : getegid();
 
+// In a child process: becomes the player, in dir (which must let the player in), or ends.
+void becomePlayer(const std::string &dir) {
+    if ((ROOT && (setgid(PLAYER_GROUP) != 0 || setuid(PLAYER) != 0)) || chdir(dir.c_str()) != 0) {
+        _exit(3);
+    }
+}
+
 // Runs body in a child process as the player, in dir; true when it ran to its end.
-// The test's directory must let the player in.
 template <typename Body> bool asPlayer(const std::string &dir, Body body) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if ((ROOT && (setgid(PLAYER_GROUP) != 0 || setuid(PLAYER) != 0)) ||
-            chdir(dir.c_str()) != 0) {
-            _exit(3);
-        }
+        becomePlayer(dir);
         body();
         _exit(0);
     }
@@ -417,10 +420,7 @@ TEST_F(Files, AKillDuringASaveLeavesTheOldValueOrTheNew) {
         for (int round = 0; round < 100; ++round) {
             const pid_t pid = fork();
             if (pid == 0) {
-                if ((ROOT && (setgid(PLAYER_GROUP) != 0 || setuid(PLAYER) != 0)) ||
-                    chdir(here.c_str()) != 0) {
-                    _exit(3);
-                }
+                becomePlayer(here);
                 for (;;) { // values of other lengths, so a cut file would show
                     writeNumberFile("Dromlin.score", 22222);
                     writeNumberFile("Dromlin.score", 111);

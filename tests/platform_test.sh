@@ -3,10 +3,10 @@
 # console's: one mode, 320 x 240 x 16 with exactly SDL_FULLSCREEN, and frames presented as
 # fast as they are drawn, with no wait. A desktop's: a mode in the display's own depth and
 # frames paced to at most about 60 a second.
-#   platform_test.sh DROMLIN RECORDER MEDIA_DIR console|desktop
+#   platform_test.sh DROMLIN RECORDER MEDIA_DIR console|desktop VERSION
 set -u
 . "$(dirname "$0")/lib.sh"
-game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") platform=$4
+game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") platform=$4 version=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$media" "$work/Media"
@@ -31,7 +31,7 @@ console)
     ;;
 desktop)
     # The command line of a desktop build.
-    [ "$(${DROMLIN_EMULATOR:-} "$game" --version)" = "dromlin $(sed -n 's/^project(dromlin VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
+    [ "$(${DROMLIN_EMULATOR:-} "$game" --version)" = "dromlin $version" ] ||
         fail "--version: $(${DROMLIN_EMULATOR:-} "$game" --version 2>&1)"
     help=$(${DROMLIN_EMULATOR:-} "$game" --help) || fail "--help: status $?"
     for word in --fullscreen --scale F11 Escape Dromlin.score; do
