@@ -29,7 +29,7 @@ extern std::int32_t mousebuttons[MOUSEBUTTON_COUNT]; // by mouse button number
 // Called by the frame loop right after SDL_PumpEvents; it does not pump itself.
 void updateInput();
 
-// ---- The platform: the console's, or a desktop's ----
+// ---- The platform: the console's (console.cpp), or a desktop's (desktop.cpp) ----
 // A desktop build lets keys stand in for the console's buttons, shows the game in a scaled
 // window and paces it to 60 frames a second; the console's build has none of that.
 constexpr bool DESKTOP = DROMLIN_DESKTOP;

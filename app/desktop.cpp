@@ -1,9 +1,8 @@
-// The platform's screen. On the console the screen is the video surface itself, and a frame
-// is presented the moment it is drawn. A desktop build adds what a desktop needs: a window
-// titled "dromlin" that shows the 320 x 240 screen scaled by a whole factor, full screen on
-// F11 or Alt+Enter, and at most one frame presented per 1/60 s, so that the game keeps the
-// console's pace instead of running as fast as the machine can present. It also keeps the
-// two files in the player's folder, and reads the command line.
+// The desktop's platform layer (the console's is console.cpp): a window titled "dromlin" that
+// shows the 320 x 240 screen scaled by a whole factor, full screen on F11 or Alt+Enter, and
+// at most one frame presented per 1/60 s, so that the game keeps the console's pace instead
+// of running as fast as the machine can present. It also keeps the two files in the
+// player's folder, and reads the command line.
 #include "app/app.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
@@ -28,7 +27,7 @@ int windowscale;
 
 namespace {
 
-SDL_Surface *video;     // the window or the full screen; null on the console
+SDL_Surface *video;     // the window or the full screen
 SDL_Surface *converted; // the screen in the video surface's format, before it is scaled
 SDL_Rect picture;       // where the scaled picture lies on the video surface
 int factor;             // the picture's scale: a whole number
@@ -169,9 +168,6 @@ void waitForDeadline() {
 } // namespace
 
 int readOptions(int argc, char **argv) {
-    if (!DESKTOP) {
-        return -1; // the console's game takes no options: any given are ignored
-    }
     for (int i = 1; i < argc; ++i) {
         const char *option = argv[i];
         const char *scale = nullptr;
@@ -282,9 +278,6 @@ void chooseFolders() {
 } // namespace
 
 void preparePlatform() {
-    if (!DESKTOP) {
-        return;
-    }
     chooseFolders();
     // With sdl12-compat (SDL 1.2 on SDL 2) every present goes through an SDL 2 renderer, which
     // picks OpenGL; without a GPU that is Mesa's software rasteriser, some 70 % of a core for a
@@ -296,9 +289,6 @@ void preparePlatform() {
 }
 
 SDL_Surface *openScreen() {
-    if (!DESKTOP) {
-        return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
-    }
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info != nullptr) {
         displaywidth = info->current_w;
@@ -321,10 +311,6 @@ SDL_Surface *openScreen() {
 }
 
 void presentFrame() {
-    if (!DESKTOP) {
-        SDL_Flip(screen);
-        return;
-    }
     waitForDeadline();
     if (video == nullptr) {
         SDL_Flip(screen); // a screen of the tests' own, with no window to scale into

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cstring>
+#include <type_traits>
 
 namespace dromlin {
 
@@ -32,11 +33,13 @@ void drain(Uint32 mask, std::int32_t *states, int count, std::int32_t to, Index 
     }
 }
 
-// The key symbol as the signed 32-bit number it is stored as: a symbol outside SDL's list is
-// no valid SDLKey, and reading it as one would be undefined.
+// The key symbol as the signed number it is stored as: a symbol outside SDL's list is no
+// valid SDLKey, and reading it as one would be undefined. It takes 32 bits, or 16 where
+// enums are short, as in the console's static build.
+using KeyBits = std::conditional_t<sizeof(SDLKey) == sizeof(std::int32_t), std::int32_t, std::int16_t>;
 int keyOf(const SDL_Event &e) {
-    static_assert(sizeof e.key.keysym.sym == sizeof(std::int32_t), "SDLKey is stored as 32 bits");
-    std::int32_t sym;
+    static_assert(sizeof e.key.keysym.sym == sizeof(KeyBits), "SDLKey is stored as 32 or 16 bits");
+    KeyBits sym;
     std::memcpy(&sym, &e.key.keysym.sym, sizeof sym);
     return sym;
 }

@@ -7,10 +7,10 @@ play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mix
       libpng-dev zlib1g-dev"
 package="$play dpkg-dev"
 web="g++ cmake make emscripten nodejs"
-gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user-static"
+gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib patch xz-utils bzip2"
 test="$package lintian desktop-file-utils appstream man-db clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
       libsdl2-2.0-0 emscripten chromium nodejs gcc-arm-none-eabi libnewlib-arm-none-eabi
-      libstdc++-arm-none-eabi-newlib xvfb xdotool x11-apps x11-utils imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
+      libstdc++-arm-none-eabi-newlib patch xz-utils bzip2 xvfb xdotool x11-apps x11-utils imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
 case "${1:-}" in
 play) wanted=$play ;;
 package) wanted=$package ;;

@@ -1,30 +1,194 @@
 #!/bin/sh
-# Builds for the GP2X's own firmware: fully static ARMv4T (ARM920T, no FPU) programs on
-# newlib, for its Linux 2.4 kernel, which takes only the old ARM system-call convention. The
-# toolchain is Debian's arm-none-eabi gcc and newlib, whose default multilib is ARMv4T soft
-# float; our layer in app/gp2x takes the place of newlib's libgloss for Linux.
+# Builds the game for the GP2X's own firmware: fully static ARMv4T programs (ARM920T, no FPU)
+# on newlib, for its Linux 2.4 kernel, which takes only the old ARM system-call convention.
 #   tools/gp2x-build.sh OUT
-# makes OUT/dromlin-core, the game's core (the simulation and its two files) playing a seeded
-# game with steering, as tests/core/play.cpp does. The game itself and its replay tool need
-# SDL built for the console, which is still to come.
+# makes OUT/dromlin (the game, to copy to the SD card beside its Media folder) and
+# OUT/dromlin-replay (the replay tool, for the tests under emulation), each with a stripped
+# twin OUT/NAME.stripped.
+#
+# The toolchain is Debian's arm-none-eabi gcc and newlib, whose default multilib is ARMv4T
+# soft float. SDL 1.2, SDL_mixer, Tremor (the integer Vorbis decoder), libogg, libpng and zlib
+# are built from Debian's source packages, fetched with a private apt configuration in
+# OUT/apt that leaves the machine's own untouched; apt checks them against the signed
+# archive. Our layer in app/gp2x takes the place of libgloss (system calls, start-up), adds
+# SDL's console drivers and answers the game's one SDL_image call. The libraries are built
+# once per OUT; the game is rebuilt every time.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/gp2x-build.sh OUT}
 sh "$here/tools/deps.sh" gp2x
-mkdir -p "$out/objects"
-cpu="-march=armv4t -marm -mfloat-abi=soft"
-flags="$cpu -O2 -ffp-contract=off -Wall -Wextra -Werror -D_GNU_SOURCE -I$here -include $here/app/gp2x/posix.h"
-objects=""
-for source in game/collide.cpp game/random.cpp game/state.cpp game/update.cpp persist/files.cpp \
-    tests/core/play.cpp; do
-    object="$out/objects/$(basename "$source").o"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+jobs=$(nproc)
+layer=$here/app/gp2x
+
+# ---- Sources ----
+apt_dir=$out/apt
+fetch() { # PACKAGE[=VERSION]... : the source packages, into $out/downloads
+    if [ ! -f "$apt_dir/apt.conf" ]; then
+        mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources"
+        for list in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$list" ] && sed 's/^Types: deb$/Types: deb-src/' "$list" >"$apt_dir/sources/$(basename "$list")"
+        done
+        for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [ -f "$list" ] && sed -n 's/^deb /deb-src /p' "$list" >>"$apt_dir/sources/src.list"
+        done
+        cat >"$apt_dir/apt.conf.new" <<EOF
+Dir::Etc::SourceList "$apt_dir/sources/src.list";
+Dir::Etc::SourceParts "$apt_dir/sources";
+Dir::State::Lists "$apt_dir/lists";
+Dir::Cache "$apt_dir/cache";
+Debug::NoLocking "true";
+APT::Sandbox::User "$(id -un)";
+EOF
+        touch "$apt_dir/sources/src.list"
+        APT_CONFIG=$apt_dir/apt.conf.new apt-get update -qq
+        mv "$apt_dir/apt.conf.new" "$apt_dir/apt.conf"
+    fi
+    mkdir -p "$out/downloads"
+    (cd "$out/downloads" && APT_CONFIG=$apt_dir/apt.conf apt-get source -qq --download-only "$@")
+}
+# The Debian changes of SDL and SDL_mixer are security fixes, so those come whole; of the
+# others only the upstream source is served (the security suite's changes of libpng are not).
+if [ ! -f "$out/downloads/.done" ]; then
+    echo "dromlin: fetching the console's library sources"
+    fetch libsdl1.2 sdl-mixer1.2
+    fetch --tar-only libogg libvorbisidec libpng1.6 zlib=1:1.2.13.dfsg-1
+    touch "$out/downloads/.done"
+fi
+
+src=$out/src
+unpack() { # NAME TARBALL-GLOB
+    [ -d "$src/$1" ] && return 0
+    mkdir -p "$src/$1.new"
     # shellcheck disable=SC2086
-    arm-none-eabi-g++ -std=c++17 $flags -c "$here/$source" -o "$object"
-    objects="$objects $object"
+    tar -xf $out/downloads/$2 -C "$src/$1.new" --strip-components=1
+    mv "$src/$1.new" "$src/$1"
+}
+debianPatches() { # NAME DEBIAN-TARBALL-GLOB
+    [ -f "$src/$1/.patched" ] && return 0
+    mkdir -p "$src/$1/.debian"
+    # shellcheck disable=SC2086
+    tar -xf $out/downloads/$2 -C "$src/$1/.debian"
+    while read -r patch; do
+        case $patch in '' | '#'*) continue ;; esac
+        patch -d "$src/$1" -p1 -s <"$src/$1/.debian/debian/patches/$patch"
+    done <"$src/$1/.debian/debian/patches/series"
+    touch "$src/$1/.patched"
+}
+unpack sdl 'libsdl1.2_*.orig.tar.gz'
+debianPatches sdl 'libsdl1.2_*.debian.tar.xz'
+if [ ! -f "$src/sdl/.ours" ]; then
+    patch -d "$src/sdl" -p1 -s <"$layer/sdl/drivers.patch"
+    touch "$src/sdl/.ours"
+fi
+unpack mixer 'sdl-mixer1.2_*.orig.tar.gz'
+debianPatches mixer 'sdl-mixer1.2_*.debian.tar.xz'
+unpack ogg 'libogg_*.orig.tar.*'
+unpack tremor 'libvorbisidec_*.orig.tar.*'
+unpack png 'libpng1.6_*.orig.tar.*'
+unpack zlib 'zlib_*.orig.tar.*'
+
+# ---- Headers ----
+inc=$out/include
+mkdir -p "$inc/SDL" "$inc/ogg" "$inc/tremor"
+cp "$src/sdl/include/"*.h "$inc/SDL/"
+cp "$layer/sdl/SDL_config.h" "$inc/SDL/SDL_config.h"
+cp "$src/mixer/SDL_mixer.h" "$layer/include/SDL_image.h" "$inc/SDL/"
+cp "$src/ogg/include/ogg/ogg.h" "$src/ogg/include/ogg/os_types.h" "$inc/ogg/"
+sed -e 's/@INCLUDE_INTTYPES_H@/0/; s/@INCLUDE_STDINT_H@/1/; s/@INCLUDE_SYS_TYPES_H@/0/' \
+    -e 's/@SIZE16@/int16_t/; s/@USIZE16@/uint16_t/; s/@SIZE32@/int32_t/; s/@USIZE32@/uint32_t/' \
+    -e 's/@SIZE64@/int64_t/; s/@USIZE64@/uint64_t/' \
+    "$src/ogg/include/ogg/config_types.h.in" >"$inc/ogg/config_types.h"
+cp "$src/tremor/"*.h "$inc/tremor/"
+cp "$src/png/scripts/pnglibconf.h.prebuilt" "$src/png/pnglibconf.h"
+
+# ---- Compiling ----
+cpu="-march=armv4t -marm -mfloat-abi=soft"
+cc="arm-none-eabi-gcc $cpu -O2 -ffunction-sections -fdata-sections -include $layer/posix.h"
+objects=$out/objects
+jobfile=$out/jobs
+compile() { # LIBRARY FLAGS SOURCE...: OUT/lib/libLIBRARY.a, when it is not there yet
+    library=$1 flags=$2
+    shift 2
+    [ -f "$out/lib/lib$library.a" ] && return 0
+    mkdir -p "$objects/$library" "$out/lib"
+    : >"$jobfile"
+    for source in "$@"; do
+        echo "$cc $flags -c $source -o $objects/$library/$(basename "$source" .c).o" >>"$jobfile"
+    done
+    xargs -P "$jobs" -d '\n' -I{} sh -c '{}' <"$jobfile"
+    arm-none-eabi-ar rcs "$out/lib/lib$library.a.new" "$objects/$library/"*.o
+    mv "$out/lib/lib$library.a.new" "$out/lib/lib$library.a"
+}
+theirs="-w -std=gnu99"
+ours="-std=gnu99 -Wall -Wextra -Werror"
+s=$src/sdl/src
+compile SDL "$theirs -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/events -I$s/joystick" \
+    "$s/SDL.c" "$s/SDL_error.c" "$s/SDL_fatal.c" \
+    "$s/audio/SDL_audio.c" "$s/audio/SDL_audiocvt.c" "$s/audio/SDL_mixer.c" "$s/audio/SDL_wave.c" \
+    "$s/audio/dummy/SDL_dummyaudio.c" "$s/cdrom/SDL_cdrom.c" "$s/cdrom/dummy/SDL_syscdrom.c" \
+    "$s/cpuinfo/SDL_cpuinfo.c" "$s"/events/*.c "$s/file/SDL_rwops.c" \
+    "$s/joystick/SDL_joystick.c" "$s"/stdlib/*.c "$s/thread/SDL_thread.c" \
+    "$s"/thread/generic/*.c "$s/timer/SDL_timer.c" \
+    "$s/video/SDL_RLEaccel.c" "$s/video/SDL_blit.c" "$s/video/SDL_blit_0.c" \
+    "$s/video/SDL_blit_1.c" "$s/video/SDL_blit_A.c" "$s/video/SDL_blit_N.c" "$s/video/SDL_bmp.c" \
+    "$s/video/SDL_cursor.c" "$s/video/SDL_gamma.c" "$s/video/SDL_pixels.c" \
+    "$s/video/SDL_stretch.c" "$s/video/SDL_surface.c" "$s/video/SDL_video.c" "$s/video/SDL_yuv.c" \
+    "$s/video/SDL_yuv_sw.c" "$s"/video/dummy/*.c
+compile gp2xsdl "$ours -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/joystick -I$s/timer" \
+    "$layer/sdl/video.c" "$layer/sdl/audio.c" "$layer/sdl/joystick.c" "$layer/sdl/timer.c"
+compile ogg "$theirs -I$inc" "$src/ogg/src/bitwise.c" "$src/ogg/src/framing.c"
+t=$src/tremor
+compile vorbisidec "$theirs -I$inc -I$t" "$t/mdct.c" "$t/block.c" "$t/window.c" "$t/synthesis.c" \
+    "$t/info.c" "$t/floor1.c" "$t/floor0.c" "$t/vorbisfile.c" "$t/res012.c" "$t/mapping0.c" \
+    "$t/registry.c" "$t/codebook.c" "$t/sharedbook.c"
+m=$src/mixer
+compile SDL_mixer "$theirs -I$inc/SDL -I$inc -DOGG_MUSIC -DOGG_USE_TREMOR" "$m/mixer.c" \
+    "$m/music.c" "$m/music_ogg.c" "$m/load_ogg.c" "$m/dynamic_ogg.c" "$m/effect_position.c" \
+    "$m/effect_stereoreverse.c" "$m/effects_internal.c" "$m/load_aiff.c" "$m/load_voc.c" \
+    "$m/wavestream.c"
+z=$src/zlib
+compile z "$theirs" "$z/adler32.c" "$z/crc32.c" "$z/inffast.c" "$z/inflate.c" "$z/inftrees.c" \
+    "$z/zutil.c"
+p=$src/png
+compile png "$theirs -I$p -I$z -DPNG_ARM_NEON_OPT=0" "$p/png.c" "$p/pngerror.c" "$p/pngget.c" \
+    "$p/pngmem.c" "$p/pngread.c" "$p/pngrio.c" "$p/pngrtran.c" "$p/pngrutil.c" "$p/pngset.c" \
+    "$p/pngtrans.c"
+rm -f "$out/lib/libgp2ximage.a"
+compile gp2ximage "$ours -I$inc/SDL -I$p" "$layer/image.c"
+mkdir -p "$objects/gp2x"
+# shellcheck disable=SC2086
+$cc -std=gnu11 -D_GNU_SOURCE -Wall -Wextra -Werror -c "$layer/linux.c" -o "$objects/gp2x/linux.o"
+
+# The game: the very sources of every platform, for the console (no desktop keys, no wait).
+version=$(sed -n 's/^project(dromlin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+game_flags="-std=c++17 -D_GNU_SOURCE -O2 -ffp-contract=off -Wall -Wextra -Werror -DDROMLIN_DESKTOP=0"
+game_flags="$game_flags '-DDROMLIN_VERSION=\"$version\"' '-DDROMLIN_SOURCE_MEDIA=\"Media\"'"
+game_flags="$game_flags -I$here -I$inc/SDL -include $layer/posix.h"
+mkdir -p "$objects/game"
+: >"$jobfile"
+for source in game/collide.cpp game/random.cpp game/state.cpp game/update.cpp persist/files.cpp \
+    gfx/font.cpp gfx/scene.cpp sound/sound.cpp app/console.cpp app/input.cpp app/keyboard.cpp \
+    app/shell.cpp app/main.cpp tools/headless.cpp tools/replay.cpp; do
+    # shellcheck disable=SC2086
+    echo "arm-none-eabi-g++ $cpu $game_flags -c $here/$source -o $objects/game/$(basename "$source").o" >>"$jobfile"
 done
-# shellcheck disable=SC2086
-arm-none-eabi-gcc -std=c11 $flags -c "$here/app/gp2x/linux.c" -o "$out/objects/linux.o"
+xargs -P "$jobs" -d '\n' -I{} sh -c '{}' <"$jobfile"
+g=$objects/game
+core="$g/collide.cpp.o $g/random.cpp.o $g/state.cpp.o $g/update.cpp.o $g/files.cpp.o
+      $g/font.cpp.o $g/scene.cpp.o $g/sound.cpp.o"
 # No start-up files and no libgloss: app/gp2x/linux.c has the start-up and the system calls.
+libs="-L$out/lib -lgp2ximage -lSDL_mixer -lvorbisidec -logg -lgp2xsdl -lSDL -lgp2xsdl -lpng -lz -lm"
+link() { # NAME OBJECTS...
+    name=$1
+    shift
+    # shellcheck disable=SC2086
+    arm-none-eabi-g++ $cpu -static -nostartfiles -Wl,--gc-sections "$objects/gp2x/linux.o" "$@" $libs -o "$out/$name"
+    arm-none-eabi-strip -o "$out/$name.stripped" "$out/$name"
+}
 # shellcheck disable=SC2086
-arm-none-eabi-g++ $cpu -static -nostartfiles "$out/objects/linux.o" $objects -o "$out/dromlin-core"
-arm-none-eabi-strip -o "$out/dromlin-core.stripped" "$out/dromlin-core"
+link dromlin $core $g/console.cpp.o $g/input.cpp.o $g/keyboard.cpp.o $g/shell.cpp.o $g/main.cpp.o
+# shellcheck disable=SC2086
+link dromlin-replay $core $g/headless.cpp.o $g/replay.cpp.o
+echo "dromlin: built $out/dromlin and $out/dromlin-replay"

@@ -5,15 +5,20 @@
    system calls that 2.4 has are made: no exit_group, openat, stat64 or getrandom. */
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #undef errno
 extern int errno;
+extern char **environ;
 
 /* A system call with up to five arguments; the kernel returns -errno on failure. */
 #define SYSCALL(number, a, b, c, d, e)                                                             \
@@ -48,20 +53,29 @@ enum {
     NR_CLOSE = 6,
     NR_LINK = 9,
     NR_UNLINK = 10,
+    NR_EXECVE = 11,
+    NR_CHDIR = 12,
+    NR_LSEEK = 19,
     NR_GETPID = 20,
-    NR_GETEUID = 49,
     NR_KILL = 37,
     NR_RENAME = 38,
     NR_BRK = 45,
+    NR_GETEUID = 49,
     NR_IOCTL = 54,
-    NR_LSEEK = 19,
+    NR_SIGACTION = 67,
+    NR_GETTIMEOFDAY = 78,
     NR_READLINK = 85,
+    NR_MMAP = 90,
+    NR_MUNMAP = 91,
     NR_FTRUNCATE = 93,
     NR_FCHMOD = 94,
     NR_STAT = 106,
     NR_LSTAT = 107,
     NR_FSTAT = 108,
     NR_FSYNC = 118,
+    NR_SIGRETURN = 119,
+    NR_SIGPROCMASK = 126,
+    NR_NANOSLEEP = 162,
     NR_PWRITE = 181,
 };
 
@@ -108,6 +122,139 @@ static int statResult(long value, const struct kernelStat *k, struct stat *info)
     info->st_ctim.tv_sec = (time_t)k->ctime;
     return 0;
 }
+
+/* ---- Signals ----
+   newlib numbers the signals as BSD does (SIGBUS 10, SIGUSR1 30, SIGCHLD 20), Linux as
+   System V (7, 10, 17). The game's numbers are newlib's, so every number and mask is
+   translated, and handlers are called through one dispatcher that hands them newlib's
+   number. Its return goes through our restorer, not a trampoline on the stack. */
+
+static const signed char LINUX_SIGNAL[NSIG] = {
+    0,  1,  2,  3,  4,  5,  6,  -1, 8,  9,  7,  11, 31, 13, 14, 15,
+    23, 19, 20, 18, 17, 21, 22, 29, 24, 25, 26, 27, 28, -1, 10, 12,
+};
+
+static int linuxSignal(int number) {
+    if (number <= 0 || number >= NSIG || LINUX_SIGNAL[number] < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return LINUX_SIGNAL[number];
+}
+
+static int newlibSignal(int linux) {
+    for (int number = 1; number < NSIG; ++number) {
+        if (LINUX_SIGNAL[number] == linux) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+static unsigned long linuxMask(sigset_t set) {
+    unsigned long mask = 0;
+    for (int number = 1; number < NSIG; ++number) {
+        if ((set & (1ul << (number - 1))) && LINUX_SIGNAL[number] > 0) {
+            mask |= 1ul << (LINUX_SIGNAL[number] - 1);
+        }
+    }
+    return mask;
+}
+
+static sigset_t newlibMask(unsigned long mask) {
+    sigset_t set = 0;
+    for (int number = 1; number < NSIG; ++number) {
+        if (LINUX_SIGNAL[number] > 0 && (mask & (1ul << (LINUX_SIGNAL[number] - 1)))) {
+            set |= 1ul << (number - 1);
+        }
+    }
+    return set;
+}
+
+struct kernelSigaction { /* the old ABI's struct old_sigaction */
+    void (*handler)(int);
+    unsigned long mask, flags;
+    void (*restorer)(void);
+};
+
+#define KERNEL_SA_RESTORER 0x04000000ul
+
+static _sig_func_ptr handlers[NSIG]; /* by newlib's number; volatile enough: set before use */
+
+static void dispatch(int linux) {
+    const int number = newlibSignal(linux);
+    if (number > 0 && handlers[number] != SIG_DFL && handlers[number] != SIG_IGN) {
+        handlers[number](number);
+    }
+}
+
+extern void dromlinSignalReturn(void);
+__asm__(".text\n"
+        ".global dromlinSignalReturn\n"
+        "dromlinSignalReturn:\n"
+        "    swi 0x900077\n"); /* sigreturn, 119 */
+
+int sigaction(int number, const struct sigaction *action, struct sigaction *old) {
+    const int linux = linuxSignal(number);
+    if (linux < 0) {
+        return -1;
+    }
+    struct kernelSigaction wanted, previous;
+    if (action != NULL) {
+        const int own = action->sa_handler == SIG_DFL || action->sa_handler == SIG_IGN;
+        wanted.handler = own ? action->sa_handler : dispatch;
+        wanted.mask = linuxMask(action->sa_mask);
+        wanted.flags = (action->sa_flags & SA_NOCLDSTOP ? 1ul : 0) | KERNEL_SA_RESTORER;
+        wanted.restorer = dromlinSignalReturn;
+    }
+    const _sig_func_ptr before = handlers[number];
+    if (action != NULL) {
+        handlers[number] = action->sa_handler;
+    }
+    if (CALL(NR_SIGACTION, linux, action != NULL ? &wanted : NULL, &previous, 0, 0) < 0) {
+        handlers[number] = before;
+        return -1;
+    }
+    if (old != NULL) {
+        memset(old, 0, sizeof *old);
+        old->sa_handler = previous.handler == dispatch ? before : previous.handler;
+        old->sa_mask = newlibMask(previous.mask);
+        old->sa_flags = previous.flags & 1ul ? SA_NOCLDSTOP : 0;
+    }
+    return 0;
+}
+
+int sigprocmask(int how, const sigset_t *set, sigset_t *old) {
+    static const int HOW[] = {[SIG_SETMASK] = 2, [SIG_BLOCK] = 0, [SIG_UNBLOCK] = 1};
+    if (how < 0 || how > 2) {
+        errno = EINVAL;
+        return -1;
+    }
+    unsigned long mask = set != NULL ? linuxMask(*set) : 0, previous = 0;
+    if (CALL(NR_SIGPROCMASK, HOW[how], set != NULL ? &mask : NULL, &previous, 0, 0) < 0) {
+        return -1;
+    }
+    if (old != NULL) {
+        *old = newlibMask(previous);
+    }
+    return 0;
+}
+
+/* newlib's own signal and raise keep a table that the kernel never hears of. */
+_sig_func_ptr signal(int number, _sig_func_ptr handler) {
+    struct sigaction action = {0}, old;
+    action.sa_handler = handler;
+    return sigaction(number, &action, &old) == 0 ? old.sa_handler : SIG_ERR;
+}
+
+int _kill(int pid, int signal);
+int _getpid(void);
+
+int raise(int number) {
+    return _kill(_getpid(), number);
+}
+
+/* ---- Files, time and processes ---- */
 
 void _exit(int status) {
     for (;;) {
@@ -159,7 +306,11 @@ int _getpid(void) {
     return (int)CALL(NR_GETPID, 0, 0, 0, 0, 0);
 }
 int _kill(int pid, int signal) {
-    return (int)CALL(NR_KILL, pid, signal, 0, 0, 0);
+    const int number = linuxSignal(signal);
+    if (number < 0) {
+        return -1;
+    }
+    return (int)CALL(NR_KILL, pid, number, 0, 0, 0);
 }
 uid_t geteuid(void) {
     return (uid_t)CALL(NR_GETEUID, 0, 0, 0, 0, 0);
@@ -180,6 +331,57 @@ int fsync(int fd) {
    below 4 GiB are written. */
 ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset) {
     return (ssize_t)CALL(NR_PWRITE, fd, buffer, count, offset, 0);
+}
+
+int chdir(const char *path) {
+    return (int)CALL(NR_CHDIR, path, 0, 0, 0, 0);
+}
+int _execve(const char *path, char *const argv[], char *const envp[]) {
+    return (int)CALL(NR_EXECVE, path, argv, envp, 0, 0);
+}
+/* newlib has no execl; the game's hand-over to the launcher takes a few arguments at most. */
+int execl(const char *path, const char *first, ...) {
+    enum { MOST = 16 };
+    char *argv[MOST + 1];
+    int count = 0;
+    va_list arguments;
+    va_start(arguments, first);
+    for (const char *a = first; a != NULL; a = va_arg(arguments, const char *)) {
+        if (count == MOST) {
+            va_end(arguments);
+            errno = E2BIG;
+            return -1;
+        }
+        argv[count++] = (char *)a;
+    }
+    va_end(arguments);
+    argv[count] = NULL;
+    return _execve(path, argv, environ);
+}
+int _gettimeofday(struct timeval *now, void *zone) {
+    (void)zone;
+    return (int)CALL(NR_GETTIMEOFDAY, now, 0, 0, 0, 0);
+}
+int nanosleep(const struct timespec *wanted, struct timespec *left) {
+    return (int)CALL(NR_NANOSLEEP, wanted, left, 0, 0, 0);
+}
+int ioctl(int fd, unsigned long request, ...) {
+    va_list arguments;
+    va_start(arguments, request);
+    void *const argument = va_arg(arguments, void *);
+    va_end(arguments);
+    return (int)CALL(NR_IOCTL, fd, request, argument, 0, 0);
+}
+/* The old ABI's mmap takes its six arguments in memory. */
+void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset) {
+    const unsigned long arguments[6] = {(unsigned long)address, length, (unsigned long)protection,
+                                        (unsigned long)flags,   (unsigned long)fd,
+                                        (unsigned long)offset};
+    const long mapped = result(SYSCALL(NR_MMAP, arguments, 0, 0, 0, 0));
+    return mapped == -1 ? MAP_FAILED : (void *)mapped;
+}
+int munmap(void *address, size_t length) {
+    return (int)CALL(NR_MUNMAP, address, length, 0, 0, 0);
 }
 
 void *_sbrk(ptrdiff_t increment) {
@@ -218,7 +420,6 @@ int getentropy(void *buffer, size_t length) {
 /* ---- Start-up ---- */
 
 void *__dso_handle = &__dso_handle;
-extern char **environ;
 extern void __libc_init_array(void);
 extern int main(int argc, char **argv, char **envp);
 void _init(void) {}
