@@ -36,7 +36,8 @@ void drain(Uint32 mask, std::int32_t *states, int count, std::int32_t to, Index 
 // The key symbol as the signed number it is stored as: a symbol outside SDL's list is no
 // valid SDLKey, and reading it as one would be undefined. It takes 32 bits, or 16 where
 // enums are short, as in the console's static build.
-using KeyBits = std::conditional_t<sizeof(SDLKey) == sizeof(std::int32_t), std::int32_t, std::int16_t>;
+using KeyBits =
+    std::conditional_t<sizeof(SDLKey) == sizeof(std::int32_t), std::int32_t, std::int16_t>;
 int keyOf(const SDL_Event &e) {
     static_assert(sizeof e.key.keysym.sym == sizeof(KeyBits), "SDLKey is stored as 32 or 16 bits");
     KeyBits sym;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The replay tool built for another machine (the console's ARM under qemu, WebAssembly under
 # node), run by DROMLIN_EMULATOR, must print exactly what this machine's build prints for the
-# same scripts, line for line.
+# same scripts, line for line, and leave the same best-score file.
 #   arm_compare.sh NATIVE_REPLAY OTHER_REPLAY MEDIA_DIR
 set -u
 native=$1 arm=$2 media=$3
@@ -56,6 +56,10 @@ for script in long edges; do
     else
         echo "FAIL: $script differs there:"
         diff "$work/$script.native" "$work/$script.arm" | head -n 6 | cut -c1-200
+        failures=$((failures + 1))
+    fi
+    if ! cmp -s "$work/native/Dromlin.score" "$work/arm/Dromlin.score"; then
+        echo "FAIL: $script leaves another Dromlin.score"
         failures=$((failures + 1))
     fi
 done

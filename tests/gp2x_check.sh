@@ -1,40 +1,168 @@
 #!/bin/sh
-# The console's static build, under qemu-arm-static with an ARMv4T CPU (-cpu ti925t, an
-# ARM9 like the GP2X's ARM920T, which has no clz, blx, ldrd or VFP): it runs, plays exactly
-# what this machine's build plays, keeps its best score in the file format, and makes no
-# system call outside tests/gp2x/syscalls.txt, the ones Linux 2.4 has.
-#   gp2x_check.sh SOURCE_DIR NATIVE_REPLAY
+# The console's static build (tools/gp2x-build.sh) under qemu-arm-static with an ARMv4T CPU
+# (-cpu ti925t, an ARM9 like the GP2X's ARM920T: no clz, blx, ldrd or VFP):
+#   - both programs are static ARMv4T soft-float, with no loader, no ARMv5 or VFP instruction
+#     and no use of the kernel's user helpers;
+#   - the replay tool prints exactly what this machine's build prints;
+#   - the game, with its devices pointed at stand-ins (a file as the framebuffer, a pipe of
+#     button masks, a file as the sound device), shows its picture, steers left while the
+#     left bit is set, writes the music, and leaves on SELECT through the launcher hand-over;
+#   - every system call of these runs is in tests/gp2x/syscalls.txt, the ones Linux 2.4 has.
+#   gp2x_check.sh SOURCE_DIR BUILD_DIR NATIVE_REPLAY
 set -u
 . "$(dirname "$0")/lib.sh"
-source=$(abs "$1") native=$(abs "$2")
+source=$(abs "$1") native=$(abs "$3")
 command -v qemu-arm-static >/dev/null || { echo "SKIP: no qemu-arm-static"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-sh "$source/tools/gp2x-build.sh" "$work/build" >"$work/build.log" 2>&1 || {
-    cat "$work/build.log"
+sh "$source/tools/gp2x-build.sh" "$2" >"$2.log" 2>&1 || {
+    tail -n 40 "$2.log"
     fail "tools/gp2x-build.sh failed"
     finish gp2x
 }
-core=$work/build/dromlin-core
-file "$core" | grep -q 'statically linked' || fail "not static: $(file "$core")"
-arm-none-eabi-readelf -A "$core" | grep -q "Tag_CPU_arch: v4T" || fail "not ARMv4T"
-arm-none-eabi-readelf -A "$core" | grep -q "Tag_FP_arch" && fail "uses floating-point hardware"
-mkdir "$work/native" "$work/arm"
-steering_script 3000 >"$work/script"
-(cd "$work/native" && "$native" <"$work/script" | tail -n 1 >"$work/native.txt")
-(cd "$work/arm" && qemu-arm-static -cpu ti925t "$core" >"$work/arm.txt" 2>"$work/arm.err")
-[ -s "$work/arm.txt" ] && cmp -s "$work/native.txt" "$work/arm.txt" ||
-    fail "the console's build plays otherwise: $(cat "$work/arm.txt" "$work/arm.err" | head -c 400)"
-cmp -s "$work/native/Dromlin.score" "$work/arm/Dromlin.score" || fail "the score files differ"
-# Again with a stored best score to read and a temporary in the way, under -strace.
-printf '12\n\n' >"$work/arm/Dromlin.score"
-: >"$work/arm/Dromlin.score.new"
-(cd "$work/arm" && qemu-arm-static -cpu ti925t -strace "$core" 2>"$work/strace" >/dev/null)
-calls=$(sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' "$work/strace" | sort -u)
+build=$(abs "$2")
+work=$(mktemp -d)
+writer=""
+trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
+arm="qemu-arm-static -cpu ti925t"
+
+# ---- What the programs are made of ----
+for program in dromlin dromlin-replay; do
+    binary=$build/$program
+    file "$binary" | grep -q 'statically linked' || fail "$program is not static: $(file "$binary")"
+    arm-none-eabi-readelf -lW "$binary" | grep -q INTERP && fail "$program asks for a loader"
+    arm-none-eabi-readelf -A "$binary" | grep -q "Tag_CPU_arch: v4T" || fail "$program is not ARMv4T"
+    arm-none-eabi-readelf -A "$binary" | grep -q "Tag_FP_arch" && fail "$program uses an FPU"
+    # Instructions the ARM920T lacks (ARMv5 and later, VFP), and the user helpers at the top
+    # of memory that only Linux 2.6.12 and later map. libgcc's unwinder has helpers that
+    # restore VFP registers, reached only for frames whose unwind tables say they saved
+    # some, which no soft-float code does: those six are let be.
+    arm-none-eabi-objdump -d "$binary" >"$work/$program.s"
+    newer=$(awk '/^[0-9a-f]+ <.*>:$/ { f = $2 }
+        f !~ /^<__gnu_Unwind_(Save|Restore)_VFP/ &&
+        /\t(blx|clz|ldrd|strd|pld|ldrex|strex|v[a-z]+(\.[a-z0-9]+)*|f(ld|st|mx|mr|mac)[a-z]*|mcrr|mrrc|smul[bt][bt]|smla[bt][bt]|qadd|qsub)[ \t]/ {
+            print f, $0 }' "$work/$program.s" | head -n 3)
+    [ -z "$newer" ] || fail "$program has instructions the ARM920T lacks: $newer"
+    grep -qE 'ffff0f[a-f0-9]0' "$work/$program.s" && fail "$program reaches for the kernel's user helpers"
+    echo "$program: $(wc -c <"$binary.stripped") bytes stripped"
+done
+
+# ---- The replay tool: the very game of this machine ----
+DROMLIN_EMULATOR=$arm sh "$source/tests/arm_compare.sh" "$native" "$build/dromlin-replay" \
+    "$source/Media" || fail "the console's replay tool plays otherwise"
+# Its system calls, on a script that draws too.
+mkdir "$work/replay"
+ln -s "$source/Media" "$work/replay/Media"
+printf 'seed 5\nrun 400 1 L\ndraw shot.bmp\nhighscore 3\nreset\nreadvolume\n' >"$work/replay.txt"
+(cd "$work/replay" && $arm -strace "$build/dromlin-replay" <"$work/replay.txt" >/dev/null 2>"$work/replay.strace")
+[ -s "$work/replay/shot.bmp" ] || fail "the replay tool drew nothing"
+
+# ---- The game on stand-in devices ----
+game=$work/game
+mkdir "$game"
+ln -s "$source/Media" "$game/Media"
+printf '100\n' >"$game/volume.setting" # full volume: the sound bytes are the decoded music's own
+dd if=/dev/zero of="$game/fb" bs=640 count=240 2>/dev/null
+mkfifo "$game/gpio"
+: >"$game/dsp"
+(cd "$game" && SDL_FBDEV=fb SDL_JOYSTICK_DEVICE=gpio SDL_PATH_DSP=dsp \
+    exec $arm -strace "$build/dromlin" >"$work/game.out" 2>"$work/game.strace") &
+pid=$!
+exec 3<>"$game/gpio" # a writer that never blocks and keeps the pipe open for the game
+mask() { # BITS...: the buttons held from now on, as the 32-bit little-endian mask
+    m=0
+    for bit in "$@"; do m=$((m | 1 << bit)); done
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((m & 255)) $((m >> 8 & 255)) $((m >> 16 & 255)) $((m >> 24 & 255)))" >&3
+}
+# picture FILE: "white grey ballx text widest" of a framebuffer snapshot: the white and grey
+# (the ball, 175,175,175) pixels, the mean column of the grey ones, the dark pixels in the
+# text rows 5-44 and the most dark pixels in one row below them (a bar).
+picture() {
+    od -An -v -tu2 -w640 "$1" | awk '
+        { y = NR - 1; dark = 0
+          for (x = 1; x <= NF; x++) {
+              if ($x == 65535) white++
+              else if ($x == 44405) { grey++; sumx += x - 1 }
+              else if ($x == 0) { dark++; if (y >= 5 && y <= 44) text++ }
+          }
+          if (y > 44 && dark > widest) widest = dark }
+        END { printf "%d %d %.1f %d %d\n", white, grey, grey ? sumx / grey : -1, text, widest }'
+}
+i=0
+while [ $i -lt 300 ] && ! od -An -tx1 "$game/fb" | grep -q '[1-9a-f]'; do
+    sleep 0.1
+    i=$((i + 1))
+done
+sleep 0.5
+cp "$game/fb" "$work/first"
+set -- $(picture "$work/first")
+if [ "$1" -gt 38400 ] && [ "$2" -gt 50 ] && [ "$4" -gt 300 ]; then
+    echo "picture: $1 white, ball of $2 grey pixels at column $3, $4 text pixels, widest bar $5"
+else
+    fail "no game picture in the framebuffer: white $1, grey $2, text $4 (after $i polls)"
+fi
+# Steering: the ball rests at column 159.5 until steered; held left, it is left of it in
+# most snapshots (a new round brings it back to the middle for a frame or two).
+mask 2
+sleep 0.3
+left=0
+for n in 1 2 3 4 5 6 7 8 9 10; do
+    cp "$game/fb" "$work/left"
+    set -- $(picture "$work/left")
+    awk -v x="$3" 'BEGIN { exit !(x >= 0 && x < 150) }' && left=$((left + 1))
+    sleep 0.05
+done
+mask
+[ "$left" -ge 7 ] || fail "held left, the ball was left of the middle in only $left of 10 snapshots"
+echo "steering: the ball left of the middle in $left of 10 snapshots"
+sleep 0.3
+mask 9
+i=0
+while [ $i -lt 200 ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+done
+if kill -0 "$pid" 2>/dev/null; then
+    fail "the game did not leave on SELECT"
+    kill -9 "$pid"
+fi
+wait "$pid"
+status=$?
+exec 3>&-
+[ "$status" = 0 ] || fail "the game ended with status $status: $(head -c 300 "$work/game.out")"
+grep -q '^[0-9]* chdir("/usr/gp2x")' "$work/game.strace" || fail "no chdir to /usr/gp2x"
+grep -q '^[0-9]* execve("/usr/gp2x/gp2xmenu",{"/usr/gp2x/gp2xmenu",NULL})' "$work/game.strace" ||
+    fail "no hand-over to /usr/gp2x/gp2xmenu"
+saved=$(grep -n 'rename("volume.setting' "$work/game.strace" | head -n 1 | cut -d: -f1)
+handed=$(grep -n 'execve(' "$work/game.strace" | head -n 1 | cut -d: -f1)
+[ -n "$saved" ] && [ -n "$handed" ] && [ "$saved" -lt "$handed" ] ||
+    fail "the volume was not saved before the hand-over"
+[ "$(od -An -c "$game/volume.setting" | tr -d ' ')" = '100\n\n' ] ||
+    fail "volume.setting holds $(od -An -c "$game/volume.setting")"
+
+# The sound: U8 mono from the song's first sample on. SDL turns a 16-bit sample s into the
+# byte floor(s / 256) + 128, and full volume keeps it; Tremor's integer decoding may differ
+# from libvorbis's by one step, so each byte may be one off the reference.
+bytes=$(wc -c <"$game/dsp")
+if [ "$bytes" -lt 22050 ]; then
+    fail "only $bytes bytes of sound"
+else
+    oggdec -Q -R -o "$work/song.raw" "$source/Media/Harrowlight.ogg"
+    od -An -v -td2 -w2 -N 44100 "$work/song.raw" >"$work/song.txt"
+    od -An -v -tu1 -w1 -N 22050 "$game/dsp" >"$work/dsp.txt"
+    off=$(paste "$work/song.txt" "$work/dsp.txt" | awk '
+        { s = $1; hi = (s - (s % 256 + 256) % 256) / 256; d = $2 - (hi + 128)
+          if (d > 1 || d < -1) bad++; if ($2 != 128) sound++ }
+        END { print bad + 0, sound + 0 }')
+    set -- $off
+    [ "$1" = 0 ] && [ "$2" -gt 11025 ] ||
+        fail "the sound is not the song: $1 of 22050 bytes off it, $2 not silent"
+    echo "sound: $bytes bytes; the first second is the song's, $2 bytes of it not silent"
+fi
+
+# ---- System calls ----
+calls=$(cat "$work/replay.strace" "$work/game.strace" | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
 [ -n "$calls" ] || fail "no system calls seen"
 for call in $calls; do
     grep -q "^$call " "$source/tests/gp2x/syscalls.txt" || fail "a system call Linux 2.4 may lack: $call"
 done
 echo "system calls: $(echo $calls)"
-echo "size: $(wc -c <"$work/build/dromlin-core.stripped") bytes, stripped"
-finish "gp2x"
+finish gp2x

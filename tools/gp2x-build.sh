@@ -121,7 +121,7 @@ compile() { # LIBRARY FLAGS SOURCE...: OUT/lib/libLIBRARY.a, when it is not ther
     arm-none-eabi-ar rcs "$out/lib/lib$library.a.new" "$objects/$library/"*.o
     mv "$out/lib/lib$library.a.new" "$out/lib/lib$library.a"
 }
-theirs="-w -std=gnu99"
+theirs="-w -std=gnu99 -fno-strict-aliasing" # Tremor decodes noise without it
 ours="-std=gnu99 -Wall -Wextra -Werror"
 s=$src/sdl/src
 compile SDL "$theirs -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/events -I$s/joystick" \
@@ -140,7 +140,7 @@ compile gp2xsdl "$ours -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/joystick -I$s/
     "$layer/sdl/video.c" "$layer/sdl/audio.c" "$layer/sdl/joystick.c" "$layer/sdl/timer.c"
 compile ogg "$theirs -I$inc" "$src/ogg/src/bitwise.c" "$src/ogg/src/framing.c"
 t=$src/tremor
-compile vorbisidec "$theirs -I$inc -I$t" "$t/mdct.c" "$t/block.c" "$t/window.c" "$t/synthesis.c" \
+compile vorbisidec "$theirs -fsigned-char -D_ARM_ASSEM_ -I$inc -I$t" "$t/mdct.c" "$t/block.c" "$t/window.c" "$t/synthesis.c" \
     "$t/info.c" "$t/floor1.c" "$t/floor0.c" "$t/vorbisfile.c" "$t/res012.c" "$t/mapping0.c" \
     "$t/registry.c" "$t/codebook.c" "$t/sharedbook.c"
 m=$src/mixer

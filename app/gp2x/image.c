@@ -30,9 +30,9 @@ static int decode(struct reading *r) {
         SDL_SetError("unsupported PNG layout");
         return -1;
     }
-    r->surface = SDL_CreateRGBSurface(SDL_SWSURFACE, (int)width, (int)height, channels * 8,
-                                      0x000000FF, 0x0000FF00, 0x00FF0000,
-                                      channels == 4 ? 0xFF000000 : 0);
+    r->surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, (int)width, (int)height, channels * 8, 0x000000FF,
+                             0x0000FF00, 0x00FF0000, channels == 4 ? 0xFF000000 : 0);
     r->rows = SDL_malloc(sizeof *r->rows * height);
     if (r->surface == NULL || r->rows == NULL) {
         SDL_OutOfMemory();

@@ -374,9 +374,9 @@ int ioctl(int fd, unsigned long request, ...) {
 }
 /* The old ABI's mmap takes its six arguments in memory. */
 void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset) {
-    const unsigned long arguments[6] = {(unsigned long)address, length, (unsigned long)protection,
-                                        (unsigned long)flags,   (unsigned long)fd,
-                                        (unsigned long)offset};
+    const unsigned long arguments[6] = {(unsigned long)address,    length,
+                                        (unsigned long)protection, (unsigned long)flags,
+                                        (unsigned long)fd,         (unsigned long)offset};
     const long mapped = result(SYSCALL(NR_MMAP, arguments, 0, 0, 0, 0));
     return mapped == -1 ? MAP_FAILED : (void *)mapped;
 }

@@ -65,5 +65,4 @@
 #define SDL_LOADSO_DISABLED 1
 #define SDL_THREADS_DISABLED 1
 
-
 #endif

@@ -62,8 +62,8 @@ static int configure(int fd, SDL_AudioSpec *spec) {
     const int fragments = (DEVICE_BUFFERS << 16) | log2Of(spec->size);
     int request = fragments;
     ioctl(fd, SNDCTL_DSP_SETFRAGMENT, &request); /* before the format, as OSS wants */
-    if (ioctl(fd, SNDCTL_DSP_SETFMT, &format) < 0 || ioctl(fd, SNDCTL_DSP_CHANNELS, &channels) < 0 ||
-        ioctl(fd, SNDCTL_DSP_SPEED, &rate) < 0) {
+    if (ioctl(fd, SNDCTL_DSP_SETFMT, &format) < 0 ||
+        ioctl(fd, SNDCTL_DSP_CHANNELS, &channels) < 0 || ioctl(fd, SNDCTL_DSP_SPEED, &rate) < 0) {
         SDL_SetError("the sound device refuses the format");
         return -1;
     }

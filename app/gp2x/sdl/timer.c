@@ -8,8 +8,8 @@
 #include <sys/time.h>
 #include <time.h>
 
-#include "SDL_timer.h"
 #include "SDL_systimer.h"
+#include "SDL_timer.h"
 #include "SDL_timer_c.h"
 
 static struct timeval start;
@@ -21,7 +21,8 @@ void SDL_StartTicks(void) {
 Uint32 SDL_GetTicks(void) {
     struct timeval now;
     gettimeofday(&now, NULL);
-    const long long us = (long long)(now.tv_sec - start.tv_sec) * 1000000 + (now.tv_usec - start.tv_usec);
+    const long long us =
+        (long long)(now.tv_sec - start.tv_sec) * 1000000 + (now.tv_usec - start.tv_usec);
     return (Uint32)(us / 1000);
 }
 

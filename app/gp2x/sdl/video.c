@@ -9,9 +9,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "SDL_video.h"
 #include "SDL_pixels_c.h"
 #include "SDL_sysvideo.h"
+#include "SDL_video.h"
 #include "gp2x.h"
 
 #define PANEL_WIDTH 320
@@ -45,7 +45,7 @@ struct fbFixScreeninfo {
 
 struct SDL_PrivateVideoData {
     int fd;
-    Uint8 *panel;       /* the mapped framebuffer */
+    Uint8 *panel; /* the mapped framebuffer */
     size_t panelBytes;
     int panelPitch;
     Uint8 *shadow;
@@ -129,8 +129,8 @@ static int openPanel(_THIS) {
     return 0;
 }
 
-static SDL_Surface *GP2X_SetVideoMode(_THIS, SDL_Surface *current, int width, int height,
-                                      int bpp, Uint32 flags) {
+static SDL_Surface *GP2X_SetVideoMode(_THIS, SDL_Surface *current, int width, int height, int bpp,
+                                      Uint32 flags) {
     if (width != PANEL_WIDTH || height != PANEL_HEIGHT || bpp != 16) {
         SDL_SetError("the GP2X shows only 320x240 at 16 bits");
         return NULL;
