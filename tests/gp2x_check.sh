@@ -45,6 +45,20 @@ for program in dromlin dromlin-replay; do
     echo "$program: $(wc -c <"$binary.stripped") bytes stripped"
 done
 
+# ---- Our C library layer on its own ----
+cpu="-march=armv4t -marm -mfloat-abi=soft"
+# shellcheck disable=SC2086
+arm-none-eabi-gcc $cpu -std=gnu11 -O2 -Wall -Wextra -Werror -include "$source/app/gp2x/posix.h" \
+    -c "$source/tests/gp2x/layer_test.c" -o "$work/layer_test.o" &&
+    # shellcheck disable=SC2086
+    arm-none-eabi-gcc $cpu -static -nostartfiles "$build/objects/gp2x/linux.o" "$work/layer_test.o" \
+        -o "$work/layer_test" || fail "the layer's test does not build"
+mkdir "$work/layer"
+(cd "$work/layer" && $arm "$work/layer_test" >"$work/layer.out" 2>&1)
+status=$?
+cat "$work/layer.out"
+[ "$status" = 7 ] && ! grep -q FAIL "$work/layer.out" || fail "the layer's test ended with status $status"
+
 # ---- The replay tool: the very game of this machine ----
 DROMLIN_EMULATOR=$arm sh "$source/tests/arm_compare.sh" "$native" "$build/dromlin-replay" \
     "$source/Media" || fail "the console's replay tool plays otherwise"
@@ -91,28 +105,41 @@ while [ $i -lt 300 ] && ! od -An -tx1 "$game/fb" | grep -q '[1-9a-f]'; do
     sleep 0.1
     i=$((i + 1))
 done
-sleep 0.5
 cp "$game/fb" "$work/first"
 set -- $(picture "$work/first")
-if [ "$1" -gt 38400 ] && [ "$2" -gt 50 ] && [ "$4" -gt 300 ]; then
+[ "$1" -gt 38400 ] && [ "$4" -gt 300 ] ||
+    fail "no game picture in the framebuffer: white $1, text $4 (after $i polls)"
+# The ball falls from the middle and comes to rest on the first row of bars to rise.
+i=0
+while [ $i -lt 100 ]; do
+    cp "$game/fb" "$work/ball"
+    set -- $(picture "$work/ball")
+    [ "$2" -gt 50 ] && break
+    sleep 0.1
+    i=$((i + 1))
+done
+if [ "$2" -gt 50 ]; then
     echo "picture: $1 white, ball of $2 grey pixels at column $3, $4 text pixels, widest bar $5"
 else
-    fail "no game picture in the framebuffer: white $1, grey $2, text $4 (after $i polls)"
+    fail "no ball in the framebuffer: white $1, grey $2, text $4"
 fi
-# Steering: the ball rests at column 159.5 until steered; held left, it is left of it in
-# most snapshots (a new round brings it back to the middle for a frame or two).
+# Steering: held left, the ball runs to the left wall and stays there, but for a new round
+# now and then, which starts it in the middle again; it is never right of the middle.
 mask 2
 sleep 0.3
-left=0
-for n in 1 2 3 4 5 6 7 8 9 10; do
+wall=0 right=0 columns=""
+for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
     cp "$game/fb" "$work/left"
     set -- $(picture "$work/left")
-    awk -v x="$3" 'BEGIN { exit !(x >= 0 && x < 150) }' && left=$((left + 1))
+    columns="$columns $3"
+    awk -v x="$3" 'BEGIN { exit !(x >= 0 && x < 20) }' && wall=$((wall + 1))
+    awk -v x="$3" 'BEGIN { exit !(x > 160) }' && right=$((right + 1))
     sleep 0.05
 done
 mask
-[ "$left" -ge 7 ] || fail "held left, the ball was left of the middle in only $left of 10 snapshots"
-echo "steering: the ball left of the middle in $left of 10 snapshots"
+[ "$wall" -ge 8 ] && [ "$right" = 0 ] ||
+    fail "held left, the ball was at the left wall in only $wall of 20 snapshots:$columns"
+echo "steering: the ball at the left wall in $wall of 20 snapshots, at columns$columns"
 sleep 0.3
 mask 9
 i=0

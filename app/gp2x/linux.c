@@ -16,8 +16,15 @@
 #include <time.h>
 #include <unistd.h>
 
+/* newlib keeps two: the thread's (*__errno(), what errno reads) and a global one, which its
+   _r wrappers (open, read, ...) copy into the thread's. Calls that are ours alone, such as
+   rename or sigaction, have no wrapper, so every failure sets both. */
 #undef errno
 extern int errno;
+static void setErrno(int number) {
+    errno = number;
+    *__errno() = number;
+}
 extern char **environ;
 
 /* A system call with up to five arguments; the kernel returns -errno on failure. */
@@ -37,7 +44,7 @@ extern char **environ;
 
 static long result(long value) {
     if (value < 0 && value > -4096) {
-        errno = (int)-value; /* newlib's numbers agree with Linux's below 35, the ones used */
+        setErrno((int)-value); /* newlib's numbers agree with Linux's below 35, the ones used */
         return -1;
     }
     return value;
@@ -136,7 +143,7 @@ static const signed char LINUX_SIGNAL[NSIG] = {
 
 static int linuxSignal(int number) {
     if (number <= 0 || number >= NSIG || LINUX_SIGNAL[number] < 0) {
-        errno = EINVAL;
+        setErrno(EINVAL);
         return -1;
     }
     return LINUX_SIGNAL[number];
@@ -151,10 +158,11 @@ static int newlibSignal(int linux) {
     return 0;
 }
 
+/* newlib's set has bit n for signal n, the kernel's bit n - 1. */
 static unsigned long linuxMask(sigset_t set) {
     unsigned long mask = 0;
     for (int number = 1; number < NSIG; ++number) {
-        if ((set & (1ul << (number - 1))) && LINUX_SIGNAL[number] > 0) {
+        if ((set & (1ul << number)) && LINUX_SIGNAL[number] > 0) {
             mask |= 1ul << (LINUX_SIGNAL[number] - 1);
         }
     }
@@ -165,7 +173,7 @@ static sigset_t newlibMask(unsigned long mask) {
     sigset_t set = 0;
     for (int number = 1; number < NSIG; ++number) {
         if (LINUX_SIGNAL[number] > 0 && (mask & (1ul << (LINUX_SIGNAL[number] - 1)))) {
-            set |= 1ul << (number - 1);
+            set |= 1ul << number;
         }
     }
     return set;
@@ -227,7 +235,7 @@ int sigaction(int number, const struct sigaction *action, struct sigaction *old)
 int sigprocmask(int how, const sigset_t *set, sigset_t *old) {
     static const int HOW[] = {[SIG_SETMASK] = 2, [SIG_BLOCK] = 0, [SIG_UNBLOCK] = 1};
     if (how < 0 || how > 2) {
-        errno = EINVAL;
+        setErrno(EINVAL);
         return -1;
     }
     unsigned long mask = set != NULL ? linuxMask(*set) : 0, previous = 0;
@@ -349,7 +357,7 @@ int execl(const char *path, const char *first, ...) {
     for (const char *a = first; a != NULL; a = va_arg(arguments, const char *)) {
         if (count == MOST) {
             va_end(arguments);
-            errno = E2BIG;
+            setErrno(E2BIG);
             return -1;
         }
         argv[count++] = (char *)a;
@@ -358,12 +366,29 @@ int execl(const char *path, const char *first, ...) {
     argv[count] = NULL;
     return _execve(path, argv, environ);
 }
+/* The kernel's timeval and timespec are two longs; newlib's time_t has 64 bits. */
+struct kernelTime {
+    long seconds, fraction;
+};
 int _gettimeofday(struct timeval *now, void *zone) {
     (void)zone;
-    return (int)CALL(NR_GETTIMEOFDAY, now, 0, 0, 0, 0);
+    struct kernelTime k;
+    if (CALL(NR_GETTIMEOFDAY, &k, 0, 0, 0, 0) < 0) {
+        return -1;
+    }
+    now->tv_sec = k.seconds;
+    now->tv_usec = k.fraction;
+    return 0;
 }
 int nanosleep(const struct timespec *wanted, struct timespec *left) {
-    return (int)CALL(NR_NANOSLEEP, wanted, left, 0, 0, 0);
+    const struct kernelTime k = {(long)wanted->tv_sec, wanted->tv_nsec};
+    struct kernelTime rest = {0, 0};
+    const int status = (int)CALL(NR_NANOSLEEP, &k, &rest, 0, 0, 0);
+    if (left != NULL) {
+        left->tv_sec = rest.seconds;
+        left->tv_nsec = rest.fraction;
+    }
+    return status;
 }
 int ioctl(int fd, unsigned long request, ...) {
     va_list arguments;
@@ -391,7 +416,7 @@ void *_sbrk(ptrdiff_t increment) {
     }
     char *const wanted = end + increment;
     if ((char *)SYSCALL(NR_BRK, wanted, 0, 0, 0, 0) < wanted) {
-        errno = ENOMEM;
+        setErrno(ENOMEM);
         return (void *)-1;
     }
     char *const previous = end;
