@@ -136,8 +136,10 @@ compile SDL "$theirs -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/events -I$s/joys
     "$s/video/SDL_cursor.c" "$s/video/SDL_gamma.c" "$s/video/SDL_pixels.c" \
     "$s/video/SDL_stretch.c" "$s/video/SDL_surface.c" "$s/video/SDL_video.c" "$s/video/SDL_yuv.c" \
     "$s/video/SDL_yuv_sw.c" "$s"/video/dummy/*.c
+rm -f "$out/lib/libgp2xsdl.a" # ours: made anew each time, as the game is
 compile gp2xsdl "$ours -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/joystick -I$s/timer" \
-    "$layer/sdl/video.c" "$layer/sdl/audio.c" "$layer/sdl/joystick.c" "$layer/sdl/timer.c"
+    "$layer/sdl/video.c" "$layer/sdl/audio.c" "$layer/sdl/joystick.c" "$layer/sdl/timer.c" \
+    "$layer/sdl/device.c"
 compile ogg "$theirs -I$inc" "$src/ogg/src/bitwise.c" "$src/ogg/src/framing.c"
 t=$src/tremor
 compile vorbisidec "$theirs -fsigned-char -D_ARM_ASSEM_ -I$inc -I$t" "$t/mdct.c" "$t/block.c" "$t/window.c" "$t/synthesis.c" \

@@ -178,19 +178,14 @@ static void GP2XAUD_CloseAudio(_THIS) {
 }
 
 static void GP2XAUD_DeleteDevice(SDL_AudioDevice *device) {
-    SDL_free(device->hidden);
-    SDL_free(device);
+    gp2xFreeDevice(device, offsetof(SDL_AudioDevice, hidden));
 }
 
 static SDL_AudioDevice *GP2XAUD_CreateDevice(int index) {
     (void)index;
-    SDL_AudioDevice *device = SDL_calloc(1, sizeof *device);
-    if (device != NULL) {
-        device->hidden = SDL_calloc(1, sizeof *device->hidden);
-    }
-    if (device == NULL || device->hidden == NULL) {
-        SDL_free(device);
-        SDL_OutOfMemory();
+    SDL_AudioDevice *device =
+        gp2xNewDevice(sizeof *device, offsetof(SDL_AudioDevice, hidden), sizeof *device->hidden);
+    if (device == NULL) {
         return NULL;
     }
     device->hidden->fd = -1;

@@ -9,9 +9,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "SDL_pixels_c.h"
-#include "SDL_sysvideo.h"
 #include "SDL_video.h"
+
+#include "SDL_pixels_c.h" /* SDL's own, on its public types */
+#include "SDL_sysvideo.h"
 #include "gp2x.h"
 
 #define PANEL_WIDTH 320
@@ -214,19 +215,14 @@ static void GP2X_PumpEvents(_THIS) {
 }
 
 static void GP2X_DeleteDevice(SDL_VideoDevice *device) {
-    SDL_free(device->hidden);
-    SDL_free(device);
+    gp2xFreeDevice(device, offsetof(SDL_VideoDevice, hidden));
 }
 
 static SDL_VideoDevice *GP2X_CreateDevice(int index) {
     (void)index;
-    SDL_VideoDevice *device = SDL_calloc(1, sizeof *device);
-    if (device != NULL) {
-        device->hidden = SDL_calloc(1, sizeof *device->hidden);
-    }
-    if (device == NULL || device->hidden == NULL) {
-        SDL_free(device);
-        SDL_OutOfMemory();
+    SDL_VideoDevice *device =
+        gp2xNewDevice(sizeof *device, offsetof(SDL_VideoDevice, hidden), sizeof *device->hidden);
+    if (device == NULL) {
         return NULL;
     }
     device->hidden->fd = -1;
