@@ -54,7 +54,7 @@ arm-none-eabi-gcc $cpu -std=gnu11 -O2 -Wall -Wextra -Werror -include "$source/ap
     arm-none-eabi-gcc $cpu -static -nostartfiles "$build/objects/gp2x/linux.o" "$work/layer_test.o" \
         -o "$work/layer_test" || fail "the layer's test does not build"
 mkdir "$work/layer"
-(cd "$work/layer" && $arm "$work/layer_test" >"$work/layer.out" 2>&1)
+(cd "$work/layer" && $arm -strace "$work/layer_test" >"$work/layer.out" 2>"$work/layer.strace")
 status=$?
 cat "$work/layer.out"
 [ "$status" = 7 ] && ! grep -q FAIL "$work/layer.out" || fail "the layer's test ended with status $status"
@@ -186,7 +186,7 @@ else
 fi
 
 # ---- System calls ----
-calls=$(cat "$work/replay.strace" "$work/game.strace" | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
+calls=$(cat "$work/layer.strace" "$work/replay.strace" "$work/game.strace" | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
 [ -n "$calls" ] || fail "no system calls seen"
 for call in $calls; do
     grep -q "^$call " "$source/tests/gp2x/syscalls.txt" || fail "a system call Linux 2.4 may lack: $call"

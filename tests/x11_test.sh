@@ -147,7 +147,13 @@ awk -v from="$from" -v to="$to" -v ticks=$((after - before)) -v hz="$(getconf CL
     }' "$work/present.log" >"$work/pace"
 echo "pace: $(cat "$work/pace")"
 read -r fps _ _ _ core _ _ _ _ rate _ <"$work/pace"
-awk -v f="$fps" 'BEGIN { exit !(f >= 55 && f <= 65) }' || fail "$fps frames a second, not 55 to 65"
+# An instrumented build's frame costs 5 to 6 times the CPU (above half a core under
+# sdl12-compat), so beside the other tests it now and then misses a deadline: there only
+# running ahead of the pace, the fault this guards against, fails.
+slowest=55
+[ -n "${DROMLIN_SANITIZED:-}" ] && slowest=40
+awk -v f="$fps" -v s="$slowest" 'BEGIN { exit !(f >= s && f <= 65) }' ||
+    fail "$fps frames a second, not $slowest to 65"
 # The CPU a frame costs is the optimised build's figure; an instrumented build costs more.
 if [ -z "${DROMLIN_SANITIZED:-}" ]; then
     awk -v c="${core%\%}" 'BEGIN { exit !(c < 25) }' || fail "$core of a core, not under 25 %"
