@@ -55,11 +55,11 @@ static int log2Of(Uint32 size) {
 }
 
 /* Asks the device for the format, channels and rate; keeps what it grants. */
-static int configure(int fd, SDL_AudioSpec *spec) {
-    int format = spec->format == AUDIO_U8 ? AFMT_U8 : AFMT_S16_LE;
-    int channels = spec->channels;
-    int rate = spec->freq;
-    const int fragments = (DEVICE_BUFFERS << 16) | log2Of(spec->size);
+static int configure(int fd, SDL_AudioSpec *sound) {
+    int format = sound->format == AUDIO_U8 ? AFMT_U8 : AFMT_S16_LE;
+    int channels = sound->channels;
+    int rate = sound->freq;
+    const int fragments = (DEVICE_BUFFERS << 16) | log2Of(sound->size);
     int request = fragments;
     ioctl(fd, SNDCTL_DSP_SETFRAGMENT, &request); /* before the format, as OSS wants */
     if (ioctl(fd, SNDCTL_DSP_SETFMT, &format) < 0 ||
@@ -67,14 +67,14 @@ static int configure(int fd, SDL_AudioSpec *spec) {
         SDL_SetError("the sound device refuses the format");
         return -1;
     }
-    spec->format = format == AFMT_U8 ? AUDIO_U8 : AUDIO_S16LSB;
-    spec->channels = (Uint8)channels;
-    spec->freq = rate;
-    SDL_CalculateAudioSpec(spec);
+    sound->format = format == AFMT_U8 ? AUDIO_U8 : AUDIO_S16LSB;
+    sound->channels = (Uint8)channels;
+    sound->freq = rate;
+    SDL_CalculateAudioSpec(sound);
     return 0;
 }
 
-static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *spec) {
+static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *sound) {
     const char *path = SDL_getenv("SDL_PATH_DSP");
     if (path == NULL) {
         path = SDL_getenv("AUDIODEV");
@@ -82,10 +82,10 @@ static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *spec) {
     if (path == NULL) {
         path = "/dev/dsp";
     }
-    if (spec->format != AUDIO_U8) {
-        spec->format = AUDIO_S16LSB; /* the two formats the console's sound takes */
+    if (sound->format != AUDIO_U8) {
+        sound->format = AUDIO_S16LSB; /* the two formats the console's sound takes */
     }
-    SDL_CalculateAudioSpec(spec);
+    SDL_CalculateAudioSpec(sound);
     _this->hidden->fd = open(path, O_WRONLY);
     if (_this->hidden->fd < 0) {
         SDL_SetError("cannot open the sound device %s", path);
@@ -93,12 +93,12 @@ static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *spec) {
     }
     struct ospace space;
     _this->hidden->isDevice = ioctl(_this->hidden->fd, SNDCTL_DSP_GETOSPACE, &space) == 0;
-    if (_this->hidden->isDevice && configure(_this->hidden->fd, spec) < 0) {
+    if (_this->hidden->isDevice && configure(_this->hidden->fd, sound) < 0) {
         close(_this->hidden->fd);
         _this->hidden->fd = -1;
         return -1;
     }
-    _this->hidden->buffer = SDL_AllocAudioMem(spec->size);
+    _this->hidden->buffer = SDL_AllocAudioMem(sound->size);
     if (_this->hidden->buffer == NULL) {
         close(_this->hidden->fd);
         _this->hidden->fd = -1;
@@ -111,12 +111,13 @@ static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *spec) {
 
 /* One buffer: the callback's sound, converted where SDL converts, written out. */
 static void feedOne(SDL_AudioDevice *audio) {
+    const SDL_AudioSpec *const sound = &audio->spec;
     const int converting = audio->convert.needed;
     Uint8 *stream = converting ? audio->convert.buf : audio->hidden->buffer;
-    const int length = converting ? audio->convert.len : (int)audio->spec.size;
-    memset(stream, audio->spec.silence, (size_t)length);
+    const int length = converting ? audio->convert.len : (int)sound->size;
+    memset(stream, sound->silence, (size_t)length);
     if (!audio->paused) {
-        audio->spec.callback(audio->spec.userdata, stream, length);
+        sound->callback(sound->userdata, stream, length);
     }
     const Uint8 *out = stream;
     int bytes = length;
@@ -145,7 +146,8 @@ void gp2xFeedSound(void) {
         if (ioctl(audio->hidden->fd, SNDCTL_DSP_GETOSPACE, &space) < 0) {
             return;
         }
-        buffers = space.bytes / (int)audio->spec.size;
+        const SDL_AudioSpec *const sound = &audio->spec;
+        buffers = space.bytes / (int)sound->size;
         if (buffers > BUFFERS_PER_PUMP) {
             buffers = BUFFERS_PER_PUMP;
         }
