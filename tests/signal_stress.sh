@@ -36,6 +36,14 @@ one() {
         exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
     ) &
     pid=$!
+    # The moments count from the game's start, the exec of env: until then the child is our
+    # shell's, which as a background job ignores SIGINT, and a signal sent then is lost.
+    shell=$(readlink "/proc/$$/exe")
+    i=0
+    while [ $i -lt 500 ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$shell" ]; do
+        sleep 0.01
+        i=$((i + 1))
+    done
     sleep "$first"
     kill -"$signal" "$pid" 2>/dev/null
     sleep "$second"

@@ -12,7 +12,8 @@
 # OUT/apt that leaves the machine's own untouched; apt checks them against the signed
 # archive. Our layer in app/gp2x takes the place of libgloss (system calls, start-up), adds
 # SDL's console drivers and answers the game's one SDL_image call. The libraries are built
-# once per OUT; the game is rebuilt every time.
+# once per OUT, and again when this script or what they are built with changes; the game and
+# our layer are rebuilt every time.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/gp2x-build.sh OUT}
@@ -28,7 +29,7 @@ fetch() { # PACKAGE[=VERSION]... : the source packages, into $out/downloads
     if [ ! -f "$apt_dir/apt.conf" ]; then
         mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources"
         for list in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$list" ] && sed 's/^Types: deb$/Types: deb-src/' "$list" >"$apt_dir/sources/$(basename "$list")"
+            [ -f "$list" ] && sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt_dir/sources/$(basename "$list")"
         done
         for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
             [ -f "$list" ] && sed -n 's/^deb /deb-src /p' "$list" >>"$apt_dir/sources/src.list"
@@ -48,13 +49,23 @@ EOF
     mkdir -p "$out/downloads"
     (cd "$out/downloads" && APT_CONFIG=$apt_dir/apt.conf apt-get source -qq --download-only "$@")
 }
-# The Debian changes of SDL and SDL_mixer are security fixes, so those come whole; of the
-# others only the upstream source is served (the security suite's changes of libpng are not).
+# Debian's changes to SDL and SDL_mixer carry security fixes, so those come whole; of the
+# others the upstream source is enough (and all the registry serves of libpng: the security
+# suite's changes to it are not there).
 if [ ! -f "$out/downloads/.done" ]; then
     echo "dromlin: fetching the console's library sources"
     fetch libsdl1.2 sdl-mixer1.2
     fetch --tar-only libogg libvorbisidec libpng1.6 zlib=1:1.2.13.dfsg-1
     touch "$out/downloads/.done"
+fi
+
+# What the unpacked sources and the libraries were made with: when any of it changes, they
+# are made anew.
+key=$(cat "$0" "$layer/posix.h" "$layer/sdl/SDL_config.h" "$layer/sdl/drivers.patch" | sha256sum)
+if [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then
+    rm -rf "$out/src" "$out/lib" "$out/objects" "$out/include"
+    mkdir -p "$out/src"
+    echo "$key" >"$out/key"
 fi
 
 src=$out/src
