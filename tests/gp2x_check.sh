@@ -3,7 +3,9 @@
 # (-cpu ti925t, an ARM9 like the GP2X's ARM920T: no clz, blx, ldrd or VFP):
 #   - both programs are static ARMv4T soft-float, with no loader, no ARMv5 or VFP instruction
 #     and no use of the kernel's user helpers;
-#   - the replay tool prints exactly what this machine's build prints;
+#   - our C library layer passes its own test;
+#   - the replay tool prints exactly what this machine's build prints and draws the same
+#     picture;
 #   - the game, with its devices pointed at stand-ins (a file as the framebuffer, a pipe of
 #     button masks, a file as the sound device), shows its picture, steers left while the
 #     left bit is set, writes the music, and leaves on SELECT through the launcher hand-over;
@@ -62,12 +64,16 @@ cat "$work/layer.out"
 # ---- The replay tool: the very game of this machine ----
 DROMLIN_EMULATOR=$arm sh "$source/tests/arm_compare.sh" "$native" "$build/dromlin-replay" \
     "$source/Media" || fail "the console's replay tool plays otherwise"
-# Its system calls, on a script that draws too.
-mkdir "$work/replay"
+# A script that draws too: the very picture of this machine's build (the font through our
+# PNG loader, the console's SDL blitting), and the system calls it takes.
+mkdir "$work/replay" "$work/replay-native"
 ln -s "$source/Media" "$work/replay/Media"
+ln -s "$source/Media" "$work/replay-native/Media"
 printf 'seed 5\nrun 400 1 L\ndraw shot.bmp\nhighscore 3\nreset\nreadvolume\n' >"$work/replay.txt"
 (cd "$work/replay" && $arm -strace "$build/dromlin-replay" <"$work/replay.txt" >/dev/null 2>"$work/replay.strace")
-[ -s "$work/replay/shot.bmp" ] || fail "the replay tool drew nothing"
+(cd "$work/replay-native" && "$native" <"$work/replay.txt" >/dev/null)
+[ -s "$work/replay/shot.bmp" ] && cmp -s "$work/replay/shot.bmp" "$work/replay-native/shot.bmp" ||
+    fail "the console's replay tool draws another picture"
 
 # ---- The game on stand-in devices ----
 game=$work/game
