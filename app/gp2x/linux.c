@@ -187,7 +187,9 @@ struct kernelSigaction { /* the old ABI's struct old_sigaction */
 
 #define KERNEL_SA_RESTORER 0x04000000ul
 
-static _sig_func_ptr handlers[NSIG]; /* by newlib's number; volatile enough: set before use */
+/* By newlib's number. Each is stored before the kernel hears of it: the system call clobbers
+   memory, so the store is done by then. */
+static _sig_func_ptr handlers[NSIG];
 
 static void dispatch(int linux) {
     const int number = newlibSignal(linux);
