@@ -138,8 +138,10 @@ for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
     cp "$game/fb" "$work/left"
     set -- $(picture "$work/left")
     columns="$columns $3"
-    awk -v x="$3" 'BEGIN { exit !(x >= 0 && x < 20) }' && wall=$((wall + 1))
-    awk -v x="$3" 'BEGIN { exit !(x > 160) }' && right=$((right + 1))
+    case $(awk -v x="$3" 'BEGIN { print (x > 160 ? "right" : x >= 0 && x < 20 ? "wall" : "") }') in
+    wall) wall=$((wall + 1)) ;;
+    right) right=$((right + 1)) ;;
+    esac
     sleep 0.05
 done
 mask

@@ -118,17 +118,21 @@ cp "$src/png/scripts/pnglibconf.h.prebuilt" "$src/png/pnglibconf.h"
 cpu="-march=armv4t -marm -mfloat-abi=soft"
 cc="arm-none-eabi-gcc $cpu -O2 -ffunction-sections -fdata-sections -include $layer/posix.h"
 objects=$out/objects
-jobfile=$out/jobs
+objectsOf() { # COMPILER DIR SOURCE...: DIR/SOURCE-NAME.o of each, all at once
+    compiler=$1 dir=$2
+    shift 2
+    mkdir -p "$dir"
+    for source in "$@"; do
+        echo "$compiler -c $source -o $dir/$(basename "$source").o"
+    done | xargs -P "$jobs" -d '\n' -I{} sh -c '{}'
+}
 compile() { # LIBRARY FLAGS SOURCE...: OUT/lib/libLIBRARY.a, when it is not there yet
     library=$1 flags=$2
     shift 2
     [ -f "$out/lib/lib$library.a" ] && return 0
-    mkdir -p "$objects/$library" "$out/lib"
-    : >"$jobfile"
-    for source in "$@"; do
-        echo "$cc $flags -c $source -o $objects/$library/$(basename "$source" .c).o" >>"$jobfile"
-    done
-    xargs -P "$jobs" -d '\n' -I{} sh -c '{}' <"$jobfile"
+    rm -rf "$objects/$library"
+    objectsOf "$cc $flags" "$objects/$library" "$@"
+    mkdir -p "$out/lib"
     arm-none-eabi-ar rcs "$out/lib/lib$library.a.new" "$objects/$library/"*.o
     mv "$out/lib/lib$library.a.new" "$out/lib/lib$library.a"
 }
@@ -153,8 +157,8 @@ compile gp2xsdl "$ours -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/joystick -I$s/
     "$layer/sdl/device.c"
 compile ogg "$theirs -I$inc" "$src/ogg/src/bitwise.c" "$src/ogg/src/framing.c"
 t=$src/tremor
-compile vorbisidec "$theirs -fsigned-char -D_ARM_ASSEM_ -I$inc -I$t" "$t/mdct.c" "$t/block.c" "$t/window.c" "$t/synthesis.c" \
-    "$t/info.c" "$t/floor1.c" "$t/floor0.c" "$t/vorbisfile.c" "$t/res012.c" "$t/mapping0.c" \
+compile vorbisidec "$theirs -fsigned-char -D_ARM_ASSEM_ -I$inc -I$t" "$t/mdct.c" "$t/block.c" \
+    "$t/window.c" "$t/synthesis.c" "$t/info.c" "$t/floor1.c" "$t/floor0.c" "$t/vorbisfile.c" "$t/res012.c" "$t/mapping0.c" \
     "$t/registry.c" "$t/codebook.c" "$t/sharedbook.c"
 m=$src/mixer
 compile SDL_mixer "$theirs -I$inc/SDL -I$inc -DOGG_MUSIC -DOGG_USE_TREMOR" "$m/mixer.c" \
@@ -179,20 +183,18 @@ version=$(sed -n 's/^project(dromlin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLis
 game_flags="-std=c++17 -D_GNU_SOURCE -O2 -ffp-contract=off -Wall -Wextra -Werror -DDROMLIN_DESKTOP=0"
 game_flags="$game_flags '-DDROMLIN_VERSION=\"$version\"' '-DDROMLIN_SOURCE_MEDIA=\"Media\"'"
 game_flags="$game_flags -I$here -I$inc/SDL -include $layer/posix.h"
-mkdir -p "$objects/game"
-: >"$jobfile"
-for source in game/collide.cpp game/random.cpp game/state.cpp game/update.cpp persist/files.cpp \
-    gfx/font.cpp gfx/scene.cpp sound/sound.cpp app/console.cpp app/input.cpp app/keyboard.cpp \
-    app/shell.cpp app/main.cpp tools/headless.cpp tools/replay.cpp; do
-    # shellcheck disable=SC2086
-    echo "arm-none-eabi-g++ $cpu $game_flags -c $here/$source -o $objects/game/$(basename "$source").o" >>"$jobfile"
-done
-xargs -P "$jobs" -d '\n' -I{} sh -c '{}' <"$jobfile"
+h=$here
+objectsOf "arm-none-eabi-g++ $cpu $game_flags" "$objects/game" $h/game/collide.cpp \
+    $h/game/random.cpp $h/game/state.cpp $h/game/update.cpp $h/persist/files.cpp $h/gfx/font.cpp \
+    $h/gfx/scene.cpp $h/sound/sound.cpp $h/app/console.cpp $h/app/input.cpp $h/app/keyboard.cpp \
+    $h/app/shell.cpp $h/app/main.cpp $h/tools/headless.cpp $h/tools/replay.cpp
 g=$objects/game
 core="$g/collide.cpp.o $g/random.cpp.o $g/state.cpp.o $g/update.cpp.o $g/files.cpp.o
       $g/font.cpp.o $g/scene.cpp.o $g/sound.cpp.o"
 # No start-up files and no libgloss: app/gp2x/linux.c has the start-up and the system calls.
-libs="-L$out/lib -lgp2ximage -lSDL_mixer -lvorbisidec -logg -lgp2xsdl -lSDL -lgp2xsdl -lpng -lz -lm"
+# SDL and its drivers of ours call each other.
+libs="-L$out/lib -lgp2ximage -lSDL_mixer -lvorbisidec -logg -Wl,--start-group -lgp2xsdl -lSDL
+      -Wl,--end-group -lpng -lz -lm"
 link() { # NAME OBJECTS...
     name=$1
     shift

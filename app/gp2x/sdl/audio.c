@@ -25,8 +25,7 @@
 #define SNDCTL_DSP_GETOSPACE 0x8010500C
 #define AFMT_U8 0x08
 #define AFMT_S16_LE 0x10
-#define DEVICE_BUFFERS 16
-#define BUFFERS_PER_PUMP DEVICE_BUFFERS
+#define DEVICE_BUFFERS 16 /* and so at most as many a pump */
 
 #define _THIS SDL_AudioDevice *_this
 
@@ -59,9 +58,8 @@ static int configure(int fd, SDL_AudioSpec *sound) {
     int format = sound->format == AUDIO_U8 ? AFMT_U8 : AFMT_S16_LE;
     int channels = sound->channels;
     int rate = sound->freq;
-    const int fragments = (DEVICE_BUFFERS << 16) | log2Of(sound->size);
-    int request = fragments;
-    ioctl(fd, SNDCTL_DSP_SETFRAGMENT, &request); /* before the format, as OSS wants */
+    int fragments = (DEVICE_BUFFERS << 16) | log2Of(sound->size);
+    ioctl(fd, SNDCTL_DSP_SETFRAGMENT, &fragments); /* before the format, as OSS wants */
     if (ioctl(fd, SNDCTL_DSP_SETFMT, &format) < 0 ||
         ioctl(fd, SNDCTL_DSP_CHANNELS, &channels) < 0 || ioctl(fd, SNDCTL_DSP_SPEED, &rate) < 0) {
         SDL_SetError("the sound device refuses the format");
@@ -148,8 +146,8 @@ void gp2xFeedSound(void) {
         }
         const SDL_AudioSpec *const sound = &audio->spec;
         buffers = space.bytes / (int)sound->size;
-        if (buffers > BUFFERS_PER_PUMP) {
-            buffers = BUFFERS_PER_PUMP;
+        if (buffers > DEVICE_BUFFERS) {
+            buffers = DEVICE_BUFFERS;
         }
     }
     for (int i = 0; i < buffers; ++i) {
