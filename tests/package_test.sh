@@ -1,13 +1,14 @@
 #!/bin/sh
-# The Debian package: cpack builds it; lintian finds no error in it (the warnings accepted are
-# listed below, with why); its menu entry, AppStream data and manual page pass their own
-# checkers; it installs into a throwaway root and is removed from it without a trace; and
-# the game installed there starts in a real X server, finds its media and leaves through
-# Escape, with its two files in the player's folder only.
-#   package_test.sh BUILD_DIR SHIM RECORDER
+# The Debian package: tools/package.sh builds it, and fails loudly where CPack cannot; lintian
+# finds no error in it (the warnings accepted are listed below, with why); its menu entry,
+# AppStream data and manual page pass their own checkers; it installs into a throwaway root
+# and is removed from it without a trace; and the game installed there starts in a real X
+# server, finds its media and leaves through Escape, with its two files in the player's
+# folder only.
+#   package_test.sh SOURCE_DIR SHIM RECORDER
 set -u
 . "$(dirname "$0")/lib.sh"
-build=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3")
+source=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3")
 for tool in cpack lintian desktop-file-validate appstreamcli man dpkg-shlibdeps Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -21,11 +22,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-(cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack failed"; finish package; }
-deb=$(ls "$work"/package/dromlin_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { fail "no package made"; finish package; }
+sh "$source/tools/package.sh" "$work/package" >"$work/package.log" 2>&1 ||
+    { cat "$work/package.log"; fail "tools/package.sh failed"; finish package; }
+deb=$(tail -n 1 "$work/package.log")
+[ -f "$deb" ] || { cat "$work/package.log"; fail "tools/package.sh made no package"; finish package; }
 echo "package: $(basename "$deb"), $(wc -c <"$deb") bytes; depends on $(dpkg-deb -f "$deb" Depends)"
+cp "$deb" "$work/dromlin.deb"
+deb=$work/dromlin.deb
+
+# When CPack cannot make the package (here: the dependency computation fails, as it does
+# without file(1) or on a broken library), the script says so and fails, leaving no package.
+mkdir "$work/broken"
+printf '#!/bin/sh\necho "dpkg-shlibdeps: error: cannot continue" >&2\nexit 2\n' >"$work/broken/dpkg-shlibdeps"
+chmod +x "$work/broken/dpkg-shlibdeps"
+if PATH="$work/broken:$PATH" sh "$source/tools/package.sh" "$work/package" >"$work/broken.log" 2>&1; then
+    fail "tools/package.sh succeeded where CPack failed: $(cat "$work/broken.log")"
+fi
+grep -q 'no package was made' "$work/broken.log" || fail "no clear message: $(cat "$work/broken.log")"
+ls "$work"/package/dromlin_*.deb >/dev/null 2>&1 && fail "a package was left behind by the failed run"
 
 # Accepted: initial-upload-closes-no-bugs (Debian wants a first upload to close its
 # "intent to package" bug; there is none, the package is built from this repository).

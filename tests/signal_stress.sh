@@ -16,7 +16,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$media" "$work/Media"
-parallel=$(($(nproc) * 3))
+# A fixed number at once, whatever the cores: each run mostly waits (for its signal, and for
+# the game's paced frames), so the time is the sleeps', and more at once on fewer cores
+# would only crowd the start-ups.
+parallel=24
 
 # one N: a whole run in $work/N; its verdict goes to $work/N.verdict.
 one() {

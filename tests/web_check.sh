@@ -1,11 +1,13 @@
 #!/bin/sh
 # The browser's build: the replay tool compiled to WebAssembly and run under node prints
 # exactly what this machine's build prints; and the game, built into a static site and served
-# on 127.0.0.1, plays in Debian's Chromium driven by playwright-core.
-#   web_check.sh replay|browser SOURCE_DIR NATIVE_REPLAY PLAYWRIGHT_MODULES
+# on 127.0.0.1, plays in Debian's Chromium driven by playwright-core, run by the node given
+# (the one on PATH by default).
+#   web_check.sh replay|browser SOURCE_DIR NATIVE_REPLAY PLAYWRIGHT_MODULES [NODE]
 set -u
 . "$(dirname "$0")/lib.sh"
-what=$1 source=$(abs "$2") native=$(abs "$3") modules=$4
+what=$1 source=$(abs "$2") native=$(abs "$3") modules=$4 node=${5:-node}
+[ $# -ge 5 ] && [ -z "$node" ] && { echo "SKIP: no node given"; exit 77; }
 command -v em++ >/dev/null || { echo "SKIP: no em++ (emscripten)"; exit 77; }
 command -v node >/dev/null || { echo "SKIP: no node"; exit 77; }
 work=$(mktemp -d)
@@ -19,7 +21,8 @@ browser)
     [ -d "$modules/playwright-core" ] || { echo "SKIP: no playwright-core in $modules"; exit 77; }
     command -v chromium >/dev/null || { echo "SKIP: no chromium"; exit 77; }
     sh "$source/tools/web-build.sh" "$work/site" || { echo "FAIL: build"; exit 1; }
-    NODE_PATH="$modules" node "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve" \
+    echo "node $("$node" --version)"
+    NODE_PATH="$modules" "$node" "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve.js" \
         ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS/web.png"}
     ;;
 esac

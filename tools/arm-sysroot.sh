@@ -7,6 +7,7 @@
 set -eu
 root=$1
 [ -f "$root/.complete" ] && exit 0
+echo "dromlin: fetching Debian's armel SDL libraries into $root (about half a minute)" >&2
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 if ! dpkg --print-foreign-architectures | grep -qx armel; then

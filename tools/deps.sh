@@ -1,16 +1,23 @@
 #!/bin/sh
-# Installs the Debian packages that are missing for playing ("play") or for building and
-# running every test ("test"). Installs nothing when all are there.
+# Installs the Debian packages that are missing for playing ("play"), packaging ("package"),
+# the browser ("web"), the console's build ("gp2x") or building and running every test
+# ("test"). Installs nothing when all are there; says what it installs, and how far it got.
 #   tools/deps.sh play|package|web|gp2x|test
 set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
-package="$play dpkg-dev"
+# CPack finds the ELF files to strip and to compute the dependencies of with file(1).
+package="$play dpkg-dev file"
 web="g++ cmake make emscripten nodejs"
 gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib patch xz-utils bzip2"
-test="$package lintian desktop-file-utils appstream man-db clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
-      libsdl2-2.0-0 emscripten chromium nodejs gcc-arm-none-eabi libnewlib-arm-none-eabi
-      libstdc++-arm-none-eabi-newlib patch xz-utils bzip2 xvfb xdotool x11-apps x11-utils imagemagick valgrind g++-arm-linux-gnueabi qemu-user-static"
+# Debian's own Node.js, unpacked beside the builds for the browser test, needs the libraries
+# and the modules that its libnode108 depends on.
+debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
+      node-cjs-module-lexer node-undici"
+test="$package $web $gp2x $debiannode lintian desktop-file-utils appstream man-db clang
+      clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
+      libsdl2-2.0-0 chromium npm xvfb xdotool x11-apps x11-utils imagemagick valgrind
+      g++-arm-linux-gnueabi qemu-user-static"
 case "${1:-}" in
 play) wanted=$play ;;
 package) wanted=$package ;;
@@ -19,15 +26,54 @@ gp2x) wanted=$gp2x ;;
 test) wanted=$test ;;
 *) echo "usage: tools/deps.sh play|package|web|gp2x|test" >&2; exit 2 ;;
 esac
+
+# Packages that other installed ones provide count as there: a Node.js from elsewhere
+# brings its own npm, and Debian's would conflict with it.
+provided=$(dpkg-query -W -f='${Status} ${Provides}\n' 2>/dev/null |
+    sed -n 's/^install ok installed //p' | tr ',' '\n' | sed 's/ *(.*//; s/^ *//')
 missing=""
 for p in $wanted; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-        missing="$missing $p"
+    case " $missing " in *" $p "*) continue ;; esac
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' && continue
+    printf '%s\n' "$provided" | grep -qx "$p" && continue
+    missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-echo "dromlin: installing Debian packages:$missing"
+
 sudo=""
-[ "$(id -u)" = 0 ] || sudo=sudo
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-echo "dromlin: packages installed"
+if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "dromlin: these Debian packages are missing:$missing" >&2
+        echo "dromlin: install them as root (apt-get install$missing), or run this again as root" >&2
+        exit 1
+    fi
+    sudo=sudo
+fi
+count=$(echo $missing | wc -w)
+echo "dromlin: installing $count missing Debian package(s) with what they need (a first test set-up takes a few minutes):"
+echo "dromlin:  $missing"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+start=$(date +%s)
+$sudo apt-get update -qq >"$log" 2>&1 || { cat "$log" >&2; echo "dromlin: apt-get update failed" >&2; exit 1; }
+# apt's own lines are many; one line every 20 packages unpacked tells how far it is.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing \
+    >"$log" 2>&1 &
+pid=$!
+shown=0
+while kill -0 "$pid" 2>/dev/null; do
+    sleep 5
+    unpacked=$(grep -c '^Unpacking ' "$log" || true)
+    if [ "$unpacked" -ge $((shown + 20)) ]; then
+        echo "dromlin:   $unpacked packages unpacked ($(($(date +%s) - start)) s)"
+        shown=$unpacked
+    fi
+done
+status=0
+wait "$pid" || status=$?
+if [ "$status" != 0 ]; then
+    tail -n 20 "$log" >&2
+    echo "dromlin: apt-get install failed (status $status)" >&2
+    exit 1
+fi
+echo "dromlin: packages installed in $(($(date +%s) - start)) s"

@@ -6,15 +6,5 @@
 #   tools/sdl12-compat.sh DIR
 set -eu
 root=$1
-lib=$(find "$root" -name libSDL-1.2.so.0 2>/dev/null | head -n 1)
-if [ -z "$lib" ]; then
-    debs=$(mktemp -d)
-    trap 'rm -rf "$debs"' EXIT
-    (cd "$debs" && apt-get download libsdl1.2-compat >/dev/null 2>&1) ||
-        { apt-get update -qq && (cd "$debs" && apt-get download libsdl1.2-compat >/dev/null); }
-    rm -rf "$root"
-    mkdir -p "$root"
-    dpkg-deb -x "$debs"/libsdl1.2-compat_*.deb "$root"
-    lib=$(find "$root" -name libSDL-1.2.so.0 | head -n 1)
-fi
-dirname "$lib"
+sh "$(dirname "$0")/debian-unpack.sh" "$root" libsdl1.2-compat
+dirname "$(find "$root" -name libSDL-1.2.so.0 | head -n 1)"

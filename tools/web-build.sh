@@ -14,6 +14,10 @@ flags="-std=c++17 -O2 -ffp-contract=off -Wall -Wextra -Werror -I$here -include $
 core="game/collide.cpp game/random.cpp game/state.cpp game/update.cpp persist/files.cpp
       gfx/font.cpp gfx/scene.cpp sound/sound.cpp app/web/sdl.cpp"
 cd "$here"
+# Emscripten builds its own system libraries the first time, into its cache.
+what=game
+[ "${1:-}" = --replay ] && what="replay tool"
+echo "dromlin: building the browser's $what with emscripten (the first build takes a few minutes)" >&2
 if [ "${1:-}" = --replay ]; then
     # shellcheck disable=SC2086
     em++ $flags $core tools/headless.cpp tools/replay.cpp -o "$2" -sSINGLE_FILE=1 \
