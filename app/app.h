@@ -29,35 +29,37 @@ extern std::int32_t mousebuttons[MOUSEBUTTON_COUNT]; // by mouse button number
 // Called by the frame loop right after SDL_PumpEvents; it does not pump itself.
 void updateInput();
 
-// ---- The platform: the console's (console.cpp), or a desktop's (desktop.cpp) ----
-// A desktop build lets keys stand in for the console's buttons, shows the game in a scaled
-// window and paces it to 60 frames a second; the console's build has none of that.
-constexpr bool DESKTOP = DROMLIN_DESKTOP;
-extern bool fullscreen; // desktop: the picture fills the display rather than a window
-extern int windowscale; // desktop: the window's whole factor; 0 picks one from the display
+// ---- The platform: one folder of app/ per kind of machine, each defining all of these ----
+// app/console (the console as specified, and its static build's system layer and SDL drivers),
+// app/desktop (a scaled, paced window), app/web (the browser). CMake's DROMLIN_PLATFORM picks
+// the folder; nothing else in the game knows which it is.
 
-// The command line of a desktop build (--fullscreen, --scale N, --help, --version): -1 to
-// play, or the status to end with at once. The console's build ignores its arguments.
+extern const char *const PLATFORM; // "console", "desktop" or "web"
+
+// The command line: -1 to play, or the status to end with at once. The console ignores it.
 int readOptions(int argc, char **argv);
-// Start-up, before SDL_Init: where a desktop keeps the files and finds the media, and how
-// SDL presents.
+// Start-up, before SDL_Init: where the files are kept, and how SDL presents.
 void preparePlatform();
-// Start-up, after SDL_Init: the screen the game draws into, or null. On the console the
-// 320 x 240 x 16 full-screen video surface; on a desktop a surface of the same kind,
-// presented through a window.
+// Start-up, after preparePlatform: the folder of the font and the music, and the second text
+// line, which says how to leave the game.
+const char *mediaFolder();
+const char *exitHint();
+// Start-up, after SDL_Init: the 320 x 240 x 16 screen the game draws into, or null. On the
+// console the full-screen video surface; elsewhere a surface of the same kind, presented
+// through a window or a canvas.
 SDL_Surface *openScreen();
-// After the frame is drawn. On the console it is flipped at once; a desktop waits for the
-// next 1/60 s deadline and scales it into the window.
+// Every frame, right after SDL_PumpEvents: what stands in for the console's buttons (keys,
+// touches) turned into their button events.
+void translateInput();
+// After the frame is drawn. The console flips it at once; a desktop waits for the next 1/60 s
+// deadline and scales it into the window.
 void presentFrame();
-// Desktop: between the window and full screen. Called by translateKeys on F11 or Alt+Enter.
-void toggleFullscreen();
-// Exit: the screen, and what the desktop made to present it.
+// Exit: frees what openScreen made (the shell forgets the screen).
 void closeScreen();
 
-// Desktop stand-in for the console's buttons: queues a joystick button event for every
-// mapped key event waiting in the queue, and switches full screen on F11 or Alt+Enter.
-// Does nothing in a console build.
-void translateKeys();
+// For the platforms with keys: queues a joystick button event for every mapped key event
+// waiting in the queue, and calls fullscreenKey (where not null) on F11 or Alt+Enter.
+void translateKeys(void (*fullscreenKey)());
 
 // ---- The life of the process ----
 // SDL and the console's devices, then audio, seeding, media and the first round.

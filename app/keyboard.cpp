@@ -1,3 +1,5 @@
+// The desktop keys: the keyboard standing in for the console's buttons, for the platforms
+// that have one.
 #include "app/app.h"
 
 #include <SDL.h>
@@ -36,17 +38,14 @@ SDL_Event peeked[128];
 
 // The key events stay queued for the keyboard states; each mapped one gains a twin button
 // event, so the tracker treats a key exactly like the console's button.
-void translateKeys() {
-    if (!DESKTOP) {
-        return;
-    }
+void translateKeys(void (*fullscreenKey)()) {
     const int count = SDL_PeepEvents(peeked, static_cast<int>(sizeof peeked / sizeof peeked[0]),
                                      SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_KEYUPMASK);
     for (int i = 0; i < count; ++i) {
         const SDL_keysym &key = peeked[i].key.keysym;
-        if (peeked[i].type == SDL_KEYDOWN &&
+        if (fullscreenKey != nullptr && peeked[i].type == SDL_KEYDOWN &&
             (key.sym == SDLK_F11 || (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT) != 0))) {
-            toggleFullscreen();
+            fullscreenKey();
         }
         const int button = buttonForKey(key.sym);
         if (button < 0) {

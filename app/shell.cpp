@@ -74,6 +74,8 @@ void drainEvents() {
 
 bool startUp() {
     preparePlatform();
+    mediafolder = mediaFolder();
+    exithint = exitHint();
     holdQuitSignals();
     const bool all = SDL_Init(SDL_INIT_EVERYTHING) == 0;
     takeQuitSignals();
@@ -119,7 +121,7 @@ float timeFrame(std::uint32_t ticks) {
 void runFrame() {
     const float speedfactor = timeFrame(SDL_GetTicks());
     SDL_PumpEvents();
-    translateKeys();
+    translateInput();
     updateInput();
     updateGame(speedfactor);
     saveNewHighscore();
@@ -132,6 +134,7 @@ void runFrame() {
 void closeDown() {
     saveVolume();
     closeScreen();
+    screen = nullptr;
     Mix_CloseAudio();
     SDL_Quit();
 }

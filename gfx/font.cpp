@@ -1,11 +1,11 @@
 #include "gfx/gfx.h"
-#include "persist/persist.h"
 
 #include <SDL_image.h>
 #include <cstring>
 
 namespace dromlin {
 
+std::string mediafolder = "Media";
 SDL_Surface *fontimage;
 SDL_Rect fontglyphs[GLYPH_COUNT];
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <string>
 
 namespace dromlin {
 
@@ -22,6 +23,9 @@ extern SDL_Surface *fontimage;           // the font strip in the screen's forma
 extern SDL_Rect fontglyphs[GLYPH_COUNT]; // source cell of each code 32 + i
 extern Uint32 drawcolour;                // pixel value that the disc routine writes
 extern const char *exithint;             // the second text line: how to leave the game
+// The folder of the font and the music: "Media" in the working directory unless the platform
+// says otherwise at start-up. Read by the font and the sound alike.
+extern std::string mediafolder;
 
 // An image converted to the screen's format with pure cyan as its colour key, or null.
 // The caller owns the surface. Needs the video mode to be set. Called by loadFont, and by the

@@ -14,7 +14,6 @@
 namespace dromlin {
 
 float volume = 30.0f;
-std::string mediafolder = "Media";
 
 // ---- Reading ----
 

@@ -9,9 +9,7 @@
 namespace dromlin {
 
 // ---- Globals of the persistence ----
-extern float volume;            // music volume in percent; 30 until a file says otherwise
-extern std::string mediafolder; // the font's and the music's: "Media" in the working
-                                // directory, unless a desktop found them elsewhere
+extern float volume; // music volume in percent; 30 until a file says otherwise
 
 constexpr const char *VOLUME_FILE = "volume.setting";
 constexpr const char *SCORE_FILE = "Dromlin.score";

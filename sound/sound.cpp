@@ -1,5 +1,6 @@
 #include "sound/sound.h"
 #include "game/game.h"
+#include "gfx/gfx.h"
 #include "persist/persist.h"
 
 #include <algorithm>

@@ -50,10 +50,11 @@ done
 # ---- Our C library layer on its own ----
 cpu="-march=armv4t -marm -mfloat-abi=soft"
 # shellcheck disable=SC2086
-arm-none-eabi-gcc $cpu -std=gnu11 -O2 -Wall -Wextra -Werror -include "$source/app/gp2x/posix.h" \
+arm-none-eabi-gcc $cpu -std=gnu11 -O2 -Wall -Wextra -Werror -include "$source/app/console/gp2x/posix.h" \
     -c "$source/tests/gp2x/layer_test.c" -o "$work/layer_test.o" &&
     # shellcheck disable=SC2086
-    arm-none-eabi-gcc $cpu -static -nostartfiles "$build/objects/gp2x/linux.o" "$work/layer_test.o" \
+    arm-none-eabi-gcc $cpu -static -nostartfiles "$work/layer_test.o" \
+        "$build/cmake/app/console/libdromlin_system.a" -Wl,-u,_start \
         -o "$work/layer_test" || fail "the layer's test does not build"
 mkdir "$work/layer"
 (cd "$work/layer" && $arm -strace "$work/layer_test" >"$work/layer.out" 2>"$work/layer.strace")

@@ -200,7 +200,7 @@ std::vector<std::int32_t> replay(void (*pushOne)(int, bool), int index, int butt
         for (bool down : frame) {
             pushOne(index, down);
         }
-        translateKeys();
+        translateInput();
         updateInput();
         seen.push_back(joybuttons[button]);
     }
@@ -213,7 +213,7 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
         const auto withButtons = replay(pushJoy, m.button, m.button);
         clearGame();
         const auto withKeys = replay(pushKey, m.key, m.button);
-        if (DESKTOP) {
+        if (std::strcmp(PLATFORM, "console") != 0) { // keys stand in for the buttons
             EXPECT_EQ(withKeys, withButtons);
         } else {
             EXPECT_EQ(withKeys, std::vector<std::int32_t>(SCRIPT.size(), RELEASED));
@@ -221,11 +221,11 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
         // The keyboard states are tracked as before.
         EXPECT_EQ(keys[m.key], RELEASED);
         pushKey(m.key, true);
-        translateKeys();
+        translateInput();
         updateInput();
         EXPECT_EQ(keys[m.key], PRESSED);
         pushKey(m.key, false);
-        translateKeys();
+        translateInput();
         updateInput();
         clearGame();
     }
@@ -234,14 +234,14 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
 TEST_F(InputTracker, UnmappedKeysChangeNoButton) {
     for (SDLKey key : {SDLK_a, SDLK_UP, SDLK_DOWN, SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER}) {
         pushKey(key, true);
-        translateKeys();
+        translateInput();
         updateInput();
         EXPECT_EQ(keys[key], PRESSED);
         for (int i = 0; i < JOYBUTTON_COUNT; ++i) {
             ASSERT_EQ(joybuttons[i], RELEASED) << key;
         }
         pushKey(key, false);
-        translateKeys();
+        translateInput();
         updateInput();
     }
 }

@@ -10,10 +10,12 @@
 # soft float. SDL 1.2, SDL_mixer, Tremor (the integer Vorbis decoder), libogg, libpng and zlib
 # are built from Debian's source packages, fetched with a private apt configuration in
 # OUT/apt that leaves the machine's own untouched; apt checks them against the signed
-# archive. Our layer in app/gp2x takes the place of libgloss (system calls, start-up), adds
-# SDL's console drivers and answers the game's one SDL_image call. The libraries are built
-# once per OUT, and again when this script or what they are built with changes; the game and
-# our layer are rebuilt every time.
+# archive. Our SDL drivers (app/console/gp2x/sdl) join SDL, and our PNG loader answers the
+# game's one SDL_image call; pkg-config files in OUT/lib/pkgconfig describe the result. The
+# libraries are built once per OUT, and again when this script or what they are built with
+# changes; our drivers are rebuilt every time. The game itself, with our system layer in
+# place of libgloss (app/console/gp2x/linux.c), comes from the one CMake description, built
+# in OUT/cmake with tools/gp2x.cmake.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/gp2x-build.sh OUT}
@@ -21,7 +23,7 @@ sh "$here/tools/deps.sh" gp2x
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 jobs=$(nproc)
-layer=$here/app/gp2x
+layer=$here/app/console/gp2x
 
 # ---- Sources ----
 apt_dir=$out/apt
@@ -139,7 +141,7 @@ compile() { # LIBRARY FLAGS SOURCE...: OUT/lib/libLIBRARY.a, when it is not ther
 theirs="-w -std=gnu99 -fno-strict-aliasing" # Tremor decodes noise without it
 ours="-std=gnu99 -Wall -Wextra -Werror"
 s=$src/sdl/src
-compile SDL "$theirs -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/events -I$s/joystick" \
+compile SDLcore "$theirs -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/events -I$s/joystick" \
     "$s/SDL.c" "$s/SDL_error.c" "$s/SDL_fatal.c" \
     "$s/audio/SDL_audio.c" "$s/audio/SDL_audiocvt.c" "$s/audio/SDL_mixer.c" "$s/audio/SDL_wave.c" \
     "$s/audio/dummy/SDL_dummyaudio.c" "$s/cdrom/SDL_cdrom.c" "$s/cdrom/dummy/SDL_syscdrom.c" \
@@ -174,36 +176,29 @@ compile png "$theirs -I$p -I$z -DPNG_ARM_NEON_OPT=0" "$p/png.c" "$p/pngerror.c" 
     "$p/pngtrans.c"
 rm -f "$out/lib/libgp2ximage.a"
 compile gp2ximage "$ours -I$inc/SDL -I$p" "$layer/image.c"
-mkdir -p "$objects/gp2x"
-# shellcheck disable=SC2086
-$cc -std=gnu11 -D_GNU_SOURCE -Wall -Wextra -Werror -c "$layer/linux.c" -o "$objects/gp2x/linux.o"
-
-# The game: the very sources of every platform, for the console (no desktop keys, no wait).
-version=$(sed -n 's/^project(dromlin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
-game_flags="-std=c++17 -D_GNU_SOURCE -O2 -ffp-contract=off -Wall -Wextra -Werror -DDROMLIN_DESKTOP=0"
-game_flags="$game_flags '-DDROMLIN_VERSION=\"$version\"' '-DDROMLIN_SOURCE_MEDIA=\"Media\"'"
-game_flags="$game_flags -I$here -I$inc/SDL -include $layer/posix.h"
-h=$here
-objectsOf "arm-none-eabi-g++ $cpu $game_flags" "$objects/game" $h/game/collide.cpp \
-    $h/game/random.cpp $h/game/state.cpp $h/game/update.cpp $h/persist/files.cpp $h/gfx/font.cpp \
-    $h/gfx/scene.cpp $h/sound/sound.cpp $h/app/console.cpp $h/app/input.cpp $h/app/keyboard.cpp \
-    $h/app/shell.cpp $h/app/main.cpp $h/tools/headless.cpp $h/tools/replay.cpp
-g=$objects/game
-core="$g/collide.cpp.o $g/random.cpp.o $g/state.cpp.o $g/update.cpp.o $g/files.cpp.o
-      $g/font.cpp.o $g/scene.cpp.o $g/sound.cpp.o"
-# No start-up files and no libgloss: app/gp2x/linux.c has the start-up and the system calls.
-# SDL and its drivers of ours call each other.
-libs="-L$out/lib -lgp2ximage -lSDL_mixer -lvorbisidec -logg -Wl,--start-group -lgp2xsdl -lSDL
-      -Wl,--end-group -lpng -lz -lm"
-link() { # NAME OBJECTS...
-    name=$1
-    shift
-    # shellcheck disable=SC2086
-    arm-none-eabi-g++ $cpu -static -nostartfiles -Wl,--gc-sections "$objects/gp2x/linux.o" "$@" $libs -o "$out/$name"
-    arm-none-eabi-strip -o "$out/$name.stripped" "$out/$name"
+# SDL's own objects and our drivers in one library: they call each other.
+rm -f "$out/lib/libSDL.a"
+arm-none-eabi-ar rcs "$out/lib/libSDL.a" "$objects/SDLcore/"*.o "$objects/gp2xsdl/"*.o
+mkdir -p "$out/lib/pkgconfig"
+pc() { # NAME REQUIRES LIBS
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: %s\n' "$out" "$1"
+    printf 'Description: %s for the GP2X\nVersion: 1.2\nRequires: %s\n' "$1" "$2"
+    printf 'Libs: -L${libdir} %s\nCflags: -I${includedir}/SDL -I${includedir}\n' "$3"
 }
-# shellcheck disable=SC2086
-link dromlin $core $g/console.cpp.o $g/input.cpp.o $g/keyboard.cpp.o $g/shell.cpp.o $g/main.cpp.o
-# shellcheck disable=SC2086
-link dromlin-replay $core $g/headless.cpp.o $g/replay.cpp.o
+pc sdl "" "-lSDL -lm" >"$out/lib/pkgconfig/sdl.pc"
+pc SDL_image sdl "-lgp2ximage -lpng -lz" >"$out/lib/pkgconfig/SDL_image.pc"
+pc SDL_mixer sdl "-lSDL_mixer -lvorbisidec -logg" >"$out/lib/pkgconfig/SDL_mixer.pc"
+
+# The game and the replay tool: the very sources of every platform, from the one CMake
+# description, with the console's platform and our system layer.
+echo "dromlin: building the game for the console"
+cmake -S "$here" -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$here/tools/gp2x.cmake" \
+    -DDROMLIN_GP2X_SYSROOT="$out" -DDROMLIN_PLATFORM=console -DCMAKE_BUILD_TYPE=Release \
+    -DDROMLIN_WERROR=ON >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log" >&2; exit 1; }
+cmake --build "$out/cmake" -j"$jobs" --target dromlin dromlin-replay >"$out/cmake.log" 2>&1 ||
+    { cat "$out/cmake.log" >&2; exit 1; }
+for name in dromlin dromlin-replay; do
+    cp "$out/cmake/$name" "$out/$name"
+    arm-none-eabi-strip -o "$out/$name.stripped" "$out/$name"
+done
 echo "dromlin: built $out/dromlin and $out/dromlin-replay"

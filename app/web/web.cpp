@@ -13,8 +13,7 @@
 
 namespace dromlin {
 
-bool fullscreen;
-int windowscale;
+const char *const PLATFORM = "web";
 
 namespace {
 
@@ -52,13 +51,22 @@ int readOptions(int, char **) {
     return -1;
 }
 
-void preparePlatform() {
-    mediafolder = "/Media"; // preloaded there by the page; the files live in /data
+void preparePlatform() {} // the page has mounted the storage in /data and gone there
+
+const char *mediaFolder() {
+    return "/Media"; // preloaded there by the page
+}
+
+const char *exitHint() {
+    return "press escape to exit";
 }
 
 SDL_Surface *openScreen() {
-    exithint = "press escape to exit";
     return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
+}
+
+void translateInput() {
+    translateKeys(nullptr); // the browser's own F11 serves
 }
 
 void presentFrame() {
@@ -79,11 +87,8 @@ void presentFrame() {
     EM_ASM({ Module.present($0); }, rgba);
 }
 
-void toggleFullscreen() {} // the browser's own F11 serves
-
 void closeScreen() {
     SDL_FreeSurface(screen);
-    screen = nullptr;
 }
 
 } // namespace dromlin

@@ -1,8 +1,8 @@
-/* The console's C library layer (app/gp2x/linux.c) under qemu-arm, as the game uses it: files
-   with newlib's flag values, the kernel's stat records, an atomic rename, signals by
-   newlib's numbers, the clock, the mapping of a file, and at the end execl, which replaces
-   the test by "sh -c 'exit 7'": status 7 says the arguments got through.
-   Run in an empty directory; prints one line per failure and a count. */
+/* The console's C library layer (app/console/gp2x/linux.c) under qemu-arm, as the game uses it:
+   files with newlib's flag values, the kernel's stat records, an atomic rename, signals by newlib's
+   numbers, the clock, the mapping of a file, and at the end execl, which replaces the test by "sh
+   -c 'exit 7'": status 7 says the arguments got through. Run in an empty directory; prints one line
+   per failure and a count. */
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 /* SDL 1.2's build settings for the GP2X's static build: newlib as the C library, no threads
    (Linux 2.4 has no futex and our newlib takes no locks), and the console's own drivers in
-   app/gp2x/sdl. SDL's dummy drivers stay for the tools, which ask for them by name. */
+   app/console/gp2x/sdl. SDL's dummy drivers stay for the tools, which ask for them by name. */
 #ifndef _SDL_config_h
 #define _SDL_config_h
 

@@ -1,11 +1,10 @@
-// The desktop's platform layer (the console's is console.cpp): a window titled "dromlin" that
+// The desktop's platform layer: a window titled "dromlin" that
 // shows the 320 x 240 screen scaled by a whole factor, full screen on F11 or Alt+Enter, and
 // at most one frame presented per 1/60 s, so that the game keeps the console's pace instead
 // of running as fast as the machine can present. It also keeps the two files in the
 // player's folder, and reads the command line.
 #include "app/app.h"
 #include "gfx/gfx.h"
-#include "persist/persist.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -22,16 +21,19 @@
 
 namespace dromlin {
 
-bool fullscreen;
-int windowscale;
+const char *const PLATFORM = "desktop";
 
 namespace {
 
-SDL_Surface *video;     // the window or the full screen
-SDL_Surface *converted; // the screen in the video surface's format, before it is scaled
-SDL_Rect picture;       // where the scaled picture lies on the video surface
-int factor;             // the picture's scale: a whole number
-int displaywidth;       // the desktop's size before any mode is set; 0 when unknown
+bool fullscreen;             // the picture fills the display rather than a window
+int windowscale;             // the window's whole factor; 0 picks one from the display
+std::string media = "Media"; // the media folder, found at start-up
+SDL_Surface *drawn;          // the game's screen, which openScreen makes
+SDL_Surface *video;          // the window or the full screen
+SDL_Surface *converted;      // the screen in the video surface's format, before it is scaled
+SDL_Rect picture;            // where the scaled picture lies on the video surface
+int factor;                  // the picture's scale: a whole number
+int displaywidth;            // the desktop's size before any mode is set; 0 when unknown
 int displayheight;
 
 // The largest whole factor that fits the width and height given, at least 1.
@@ -83,7 +85,7 @@ bool setMode(bool full) {
     if (converted != nullptr) {
         SDL_FreeSurface(converted);
     }
-    converted = SDL_ConvertSurface(screen, video->format, SDL_SWSURFACE);
+    converted = SDL_ConvertSurface(drawn, video->format, SDL_SWSURFACE);
     picture.x = static_cast<Sint16>((width - SCREEN_WIDTH * factor) / 2);
     picture.y = static_cast<Sint16>((height - SCREEN_HEIGHT * factor) / 2);
     picture.w = static_cast<Uint16>(SCREEN_WIDTH * factor);
@@ -162,6 +164,13 @@ void waitForDeadline() {
     until.tv_sec = static_cast<time_t>(deadline / 1000000000LL);
     until.tv_nsec = static_cast<long>(deadline % 1000000000LL);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+// Between the window and full screen, on F11 or Alt+Enter.
+void toggleFullscreen() {
+    if (video != nullptr && !setMode(!fullscreen)) {
+        setMode(fullscreen); // the mode asked for cannot be had: back to the one we had
     }
 }
 
@@ -261,11 +270,15 @@ void chooseFolders() {
     const std::string program = programFolder();
     const std::string candidates[] = {
         program.empty() ? "" : program + "/Media",
-        program.empty() ? "" : program + "/../share/games/dromlin/Media", DROMLIN_SOURCE_MEDIA};
+        program.empty() ? "" : program + "/../share/games/dromlin/Media",
+#ifdef DROMLIN_CHECKOUT_MEDIA
+        DROMLIN_CHECKOUT_MEDIA, // a development build's: the checkout it was built from
+#endif
+    };
     for (const std::string &candidate : candidates) {
         if (!candidate.empty() && isFile(candidate + "/fontimage.png")) {
             char real[PATH_MAX];
-            mediafolder = realpath(candidate.c_str(), real) != nullptr ? real : candidate;
+            media = realpath(candidate.c_str(), real) != nullptr ? real : candidate;
             break;
         }
     }
@@ -288,6 +301,14 @@ void preparePlatform() {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 }
 
+const char *mediaFolder() {
+    return media.c_str();
+}
+
+const char *exitHint() {
+    return "press escape to exit";
+}
+
 SDL_Surface *openScreen() {
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info != nullptr) {
@@ -297,17 +318,17 @@ SDL_Surface *openScreen() {
     SDL_WM_SetCaption("dromlin", "dromlin");
     // The game draws into a screen of its own, exactly the console's, which is scaled into
     // the window when a frame is presented.
-    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0xF800, 0x07E0,
-                                  0x001F, 0);
-    if (screen == nullptr) {
-        return nullptr;
+    drawn = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0xF800, 0x07E0,
+                                 0x001F, 0);
+    if (drawn != nullptr && !setMode(fullscreen) && !(fullscreen && setMode(false))) {
+        SDL_FreeSurface(drawn);
+        drawn = nullptr;
     }
-    if (!setMode(fullscreen) && !(fullscreen && setMode(false))) {
-        SDL_FreeSurface(screen);
-        return screen = nullptr;
-    }
-    exithint = "press escape to exit";
-    return screen;
+    return drawn;
+}
+
+void translateInput() {
+    translateKeys(toggleFullscreen);
 }
 
 void presentFrame() {
@@ -321,15 +342,9 @@ void presentFrame() {
     SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
 }
 
-void toggleFullscreen() {
-    if (video != nullptr && !setMode(!fullscreen)) {
-        setMode(fullscreen); // the mode asked for cannot be had: back to the one we had
-    }
-}
-
 void closeScreen() {
-    SDL_FreeSurface(screen);
-    screen = nullptr;
+    SDL_FreeSurface(drawn);
+    drawn = nullptr;
     if (converted != nullptr) {
         SDL_FreeSurface(converted);
         converted = nullptr;

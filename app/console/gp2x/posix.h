@@ -1,6 +1,6 @@
 // Included before every source of the console's static build. newlib's headers leave out a
-// few POSIX calls that the game and its SDL make; the console's own layer (app/gp2x/linux.c)
-// provides them on the kernel's system calls.
+// few POSIX calls that the game and its SDL make; the console's own layer
+// (app/console/gp2x/linux.c) provides them on the kernel's system calls.
 #pragma once
 
 #include <stddef.h>

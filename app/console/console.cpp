@@ -1,5 +1,6 @@
 // The console's platform layer: the screen is the 320 x 240 x 16 full-screen video surface
-// itself, and a frame is shown the moment it is drawn. No options, no window, no wait.
+// itself, and a frame is shown the moment it is drawn. No options, no window, no wait; the
+// media and the files in the folder the game was started from.
 #include "app/app.h"
 #include "gfx/gfx.h"
 
@@ -7,24 +8,32 @@
 
 namespace dromlin {
 
+const char *const PLATFORM = "console";
+
 int readOptions(int, char **) {
     return -1; // the launcher passes nothing the game needs: arguments are ignored
 }
 
 void preparePlatform() {}
 
+const char *mediaFolder() {
+    return "Media";
+}
+
+const char *exitHint() {
+    return "press select to exit";
+}
+
 SDL_Surface *openScreen() {
     return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
 }
+
+void translateInput() {} // the buttons are the console's own
 
 void presentFrame() {
     SDL_Flip(screen);
 }
 
-void toggleFullscreen() {}
-
-void closeScreen() {
-    screen = nullptr; // the video surface: SDL_Quit frees it
-}
+void closeScreen() {} // the video surface: SDL_Quit frees it
 
 } // namespace dromlin
