@@ -123,10 +123,7 @@ void runFrame() {
     SDL_PumpEvents();
     translateInput();
     updateInput();
-    updateGame(speedfactor);
-    saveNewHighscore();
-    applyVolumeControls(speedfactor);
-    drawScene();
+    playFrame(speedfactor);
     presentFrame();
     drainEvents();
 }

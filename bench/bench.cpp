@@ -21,13 +21,22 @@ namespace {
 // ---- A mid-game state, restored before every measured frame ----
 
 struct Snapshot {
-    float ballx, bally, ballvx, ballvy, score, highscore, rowdistance;
+#define DROMLIN_SNAPSHOT_FLOAT(name, word) float name;
+    DROMLIN_GAME_FLOATS(DROMLIN_SNAPSHOT_FLOAT)
+#undef DROMLIN_SNAPSHOT_FLOAT
     std::vector<Bar> bars;
 };
 
 // n bars in rows 45 pixels apart from the bottom edge up, three to a row with two gaps.
 Snapshot midGame(int n) {
-    Snapshot s{150, 120, 0.8f, 0.2f, 1987.5f, 2467, 40, {}};
+    Snapshot s{};
+    s.ballx = 150;
+    s.bally = 120;
+    s.ballvx = 0.8f;
+    s.ballvy = 0.2f;
+    s.score = 1987.5f;
+    s.highscore = 2467;
+    s.rowdistance = 40;
     for (int i = 0; i < n; ++i) {
         const int row = i / 3;
         const float y = 235.0f - static_cast<float>((row * 45) % 225);
@@ -50,22 +59,12 @@ void install(const Snapshot &s) {
 
 // Cheap: same count of bars, so only the moving fields are copied back.
 void restore(const Snapshot &s) {
-    ballx = s.ballx;
-    bally = s.bally;
-    ballvx = s.ballvx;
-    ballvy = s.ballvy;
-    score = s.score;
-    highscore = s.highscore;
-    rowdistance = s.rowdistance;
+#define DROMLIN_RESTORE_FLOAT(name, word) name = s.name;
+    DROMLIN_GAME_FLOATS(DROMLIN_RESTORE_FLOAT)
+#undef DROMLIN_RESTORE_FLOAT
     for (int i = 0; i < barcount; ++i) {
         bars[i]->y = s.bars[static_cast<std::size_t>(i)].y;
     }
-}
-
-void frame(float k) {
-    updateGame(k);
-    applyVolumeControls(k);
-    drawScene();
 }
 
 // ---- The floors ----
@@ -130,7 +129,7 @@ void BM_Frame(benchmark::State &state) {
     install(s);
     for (auto _ : state) {
         restore(s);
-        frame(1.0f);
+        playFrame(1.0f);
         benchmark::ClobberMemory();
     }
     clearGame();
@@ -150,7 +149,7 @@ void BM_FrameAgainstFloors(benchmark::State &state) {
     for (auto _ : state) {
         restore(s);
         const auto t0 = Clock::now();
-        frame(1.0f);
+        playFrame(1.0f);
         const auto t1 = Clock::now();
         floorA();
         const auto t2 = Clock::now();

@@ -24,13 +24,20 @@ struct Bar {
 };
 
 // ---- Game state (all zero at program load) ----
-extern float ballx;           // ball centre, pixels
-extern float bally;           // ball centre, pixels; y grows downwards
-extern float ballvx;          // pixels per unit of the frame's step
-extern float ballvy;          // pixels per unit of the frame's step; positive is downwards
-extern float score;           // score of the current round
-extern float highscore;       // best score; only the round reset changes it during play
-extern float rowdistance;     // step gathered towards the next row of bars
+// Its floats, listed once: declared, defined, cleared, described, checked and snapshotted
+// from this list. Each comes with the word that precedes it in describeGame ("" where it
+// continues the word before).
+#define DROMLIN_GAME_FLOATS(X)                                                                     \
+    X(score, "score")     /* score of the current round */                                         \
+    X(highscore, "high")  /* best score; only the round reset changes it during play */            \
+    X(ballx, "ball")      /* ball centre, pixels */                                                \
+    X(bally, "")          /* ball centre, pixels; y grows downwards */                             \
+    X(ballvx, "")         /* pixels per unit of the frame's step */                                \
+    X(ballvy, "")         /* pixels per unit of the frame's step; positive is downwards */         \
+    X(rowdistance, "row") /* step gathered towards the next row of bars */
+#define DROMLIN_DECLARE_FLOAT(name, word) extern float name;
+DROMLIN_GAME_FLOATS(DROMLIN_DECLARE_FLOAT)
+#undef DROMLIN_DECLARE_FLOAT
 extern std::int32_t barcount; // live bars, in slots 0 .. barcount - 1, oldest first
 extern Bar *bars[MAX_BARS];   // the store owns these
 extern bool newhighscore;     // the round reset raised highscore; cleared once it is saved

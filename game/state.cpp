@@ -8,13 +8,9 @@
 
 namespace dromlin {
 
-float ballx;
-float bally;
-float ballvx;
-float ballvy;
-float score;
-float highscore;
-float rowdistance;
+#define DROMLIN_DEFINE_FLOAT(name, word) float name;
+DROMLIN_GAME_FLOATS(DROMLIN_DEFINE_FLOAT)
+#undef DROMLIN_DEFINE_FLOAT
 std::int32_t barcount;
 Bar *bars[MAX_BARS];
 bool newhighscore;
@@ -84,7 +80,9 @@ int truncateToInt(float value) {
 
 void clearGame() {
     freeBars();
-    ballx = bally = ballvx = ballvy = score = highscore = rowdistance = 0.0f;
+#define DROMLIN_CLEAR_FLOAT(name, word) name = 0.0f;
+    DROMLIN_GAME_FLOATS(DROMLIN_CLEAR_FLOAT)
+#undef DROMLIN_CLEAR_FLOAT
     for (std::int32_t &state : joybuttons) {
         state = RELEASED;
     }
@@ -108,16 +106,17 @@ void append(std::string &out, float value) {
 } // namespace
 
 std::string describeGame() {
-    std::string out = "score";
-    append(out, score);
-    out += " high";
-    append(out, highscore);
-    out += " ball";
-    for (float value : {ballx, bally, ballvx, ballvy}) {
+    std::string out;
+    const auto field = [&out](const char *word, float value) {
+        if (word[0] != '\0') {
+            out += out.empty() ? "" : " ";
+            out += word;
+        }
         append(out, value);
-    }
-    out += " row";
-    append(out, rowdistance);
+    };
+#define DROMLIN_DESCRIBE_FLOAT(name, word) field(word, name);
+    DROMLIN_GAME_FLOATS(DROMLIN_DESCRIBE_FLOAT)
+#undef DROMLIN_DESCRIBE_FLOAT
     out += shutdown ? " quit 1" : " quit 0";
     out += " bars " + std::to_string(barcount);
     for (int i = 0; i < barcount; ++i) {
@@ -130,7 +129,10 @@ std::string describeGame() {
 }
 
 bool gameIsFinite() {
-    for (float value : {ballx, bally, ballvx, ballvy, score, highscore, rowdistance}) {
+#define DROMLIN_FLOAT_VALUE(name, word) name,
+    const float values[] = {DROMLIN_GAME_FLOATS(DROMLIN_FLOAT_VALUE)};
+#undef DROMLIN_FLOAT_VALUE
+    for (float value : values) {
         if (!std::isfinite(value)) {
             return false;
         }

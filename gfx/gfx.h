@@ -41,6 +41,9 @@ void drawText(int x, int y, const char *text, int align);
 // Draws the whole frame into the screen. Called by the frame loop after the update and the
 // volume controls; the loop presents the picture.
 void drawScene();
+// One drawn frame of play, in the frame's order: the core's frame (advanceGame), the volume
+// buttons, the drawing. The shell presents it; the tools and the benchmark do not.
+void playFrame(float speedfactor);
 // A filled disc of drawcolour centred on pixel (cx, cy), clipped to the screen. Called by
 // drawScene for the ball's rim and body.
 void fillDisc(int cx, int cy, int radius);

@@ -1,5 +1,7 @@
 #include "game/game.h"
 #include "gfx/gfx.h"
+#include "persist/persist.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 #include <charconv>
@@ -129,6 +131,12 @@ void drawScene() {
     drawText(5, 15, exithint, ALIGN_LEFT);
     drawScoreLine(25, "highscore: ", highscore);
     drawScoreLine(35, "score:     ", score);
+}
+
+void playFrame(float speedfactor) {
+    advanceGame(speedfactor);
+    applyVolumeControls(speedfactor);
+    drawScene();
 }
 
 } // namespace dromlin

@@ -371,6 +371,11 @@ void saveNewHighscore() {
     }
 }
 
+void advanceGame(float speedfactor) {
+    updateGame(speedfactor);
+    saveNewHighscore();
+}
+
 void saveVolume() {
     writeNumberFile(VOLUME_FILE, volume);
 }

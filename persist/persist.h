@@ -24,6 +24,9 @@ void saveHighscore();
 // Called by the frame loop right after each update: saves the best score if the round reset
 // raised it, so a new best is on disk in the frame whose round it ended.
 void saveNewHighscore();
+// One frame of the core, in the frame's order: updateGame, then saveNewHighscore. Called by
+// every loop that plays the game, drawn or not.
+void advanceGame(float speedfactor);
 // Exit, after the frame loop: volume into "volume.setting".
 void saveVolume();
 

@@ -4,16 +4,15 @@
 #   - both programs are static ARMv4T soft-float, with no loader, no ARMv5 or VFP instruction
 #     and no use of the kernel's user helpers;
 #   - our C library layer passes its own test;
-#   - the replay tool prints exactly what this machine's build prints and draws the same
-#     picture;
+#   - the replay tool plays and draws the committed traces exactly as recorded;
 #   - the game, with its devices pointed at stand-ins (a file as the framebuffer, a pipe of
 #     button masks, a file as the sound device), shows its picture, steers left while the
 #     left bit is set, writes the music, and leaves on SELECT through the launcher hand-over;
 #   - every system call of these runs is in tests/gp2x/syscalls.txt, the ones Linux 2.4 has.
-#   gp2x_check.sh SOURCE_DIR BUILD_DIR NATIVE_REPLAY
+#   gp2x_check.sh SOURCE_DIR BUILD_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
-source=$(abs "$1") native=$(abs "$3")
+source=$(abs "$1")
 command -v qemu-arm-static >/dev/null || { echo "SKIP: no qemu-arm-static"; exit 77; }
 sh "$source/tools/gp2x-build.sh" "$2" >"$2.log" 2>&1 || {
     tail -n 40 "$2.log"
@@ -21,9 +20,7 @@ sh "$source/tools/gp2x-build.sh" "$2" >"$2.log" 2>&1 || {
     finish gp2x
 }
 build=$(abs "$2")
-work=$(mktemp -d)
-writer=""
-trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
+with_work_dir
 arm="qemu-arm-static -cpu ti925t"
 
 # ---- What the programs are made of ----
@@ -63,18 +60,14 @@ cat "$work/layer.out"
 [ "$status" = 7 ] && ! grep -q FAIL "$work/layer.out" || fail "the layer's test ended with status $status"
 
 # ---- The replay tool: the very game of this machine ----
-DROMLIN_EMULATOR=$arm sh "$source/tests/arm_compare.sh" "$native" "$build/dromlin-replay" \
-    "$source/Media" || fail "the console's replay tool plays otherwise"
-# A script that draws too: the very picture of this machine's build (the font through our
-# PNG loader, the console's SDL blitting), and the system calls it takes.
-mkdir "$work/replay" "$work/replay-native"
+# The committed traces, the drawn picture among them (the font through our PNG loader, the
+# console's SDL blitting); and the system calls that drawing takes.
+DROMLIN_EMULATOR=$arm sh "$source/tests/trace_check.sh" "$build/dromlin-replay" "$source/Media" ||
+    fail "the console's replay tool plays otherwise than recorded"
+mkdir "$work/replay"
 ln -s "$source/Media" "$work/replay/Media"
-ln -s "$source/Media" "$work/replay-native/Media"
-printf 'seed 5\nrun 400 1 L\ndraw shot.bmp\nhighscore 3\nreset\nreadvolume\n' >"$work/replay.txt"
-(cd "$work/replay" && $arm -strace "$build/dromlin-replay" <"$work/replay.txt" >/dev/null 2>"$work/replay.strace")
-(cd "$work/replay-native" && "$native" <"$work/replay.txt" >/dev/null)
-[ -s "$work/replay/shot.bmp" ] && cmp -s "$work/replay/shot.bmp" "$work/replay-native/shot.bmp" ||
-    fail "the console's replay tool draws another picture"
+(cd "$work/replay" && $arm -strace "$build/dromlin-replay" <"$source/tests/traces/picture.txt" \
+    >/dev/null 2>"$work/replay.strace")
 
 # ---- The game on stand-in devices ----
 game=$work/game

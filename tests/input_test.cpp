@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace dromlin;
@@ -83,50 +84,41 @@ TEST_F(InputTracker, AnUpdateWithoutEventsChangesNothing) {
     }
 }
 
-TEST_F(InputTracker, ButtonGoesPressedHeldReleased) {
-    for (const Device &d : DEVICES) {
-        SCOPED_TRACE(d.name);
-        d.push(d.index, true);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], PRESSED);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], HELD);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], HELD);
-        d.push(d.index, false);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], RELEASED);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], RELEASED);
-    }
-}
+// One update after another: the downs (true) and ups (false) queued before it, and the state
+// read after it.
+struct Update {
+    std::vector<bool> pushed;
+    std::int32_t state;
+};
+struct Case {
+    const char *name;
+    std::vector<Update> updates;
+};
+const Case CASES[] = {
+    {"pressed, held, released",
+     {{{true}, PRESSED}, {{}, HELD}, {{}, HELD}, {{false}, RELEASED}, {{}, RELEASED}}},
+    // Downs apply before ups within one update: a tap shorter than a frame is never seen.
+    {"a tap within one update", {{{true, false}, RELEASED}, {{}, RELEASED}}},
+    // Released and pressed again: reads released although physically down, and stays so.
+    {"released and pressed again in one update",
+     {{{true}, PRESSED}, {{false, true}, RELEASED}, {{}, RELEASED}}},
+    {"several downs in one update", {{{true, true}, PRESSED}, {{false}, RELEASED}}},
+};
 
-TEST_F(InputTracker, DownsApplyBeforeUpsWithinOneUpdate) {
-    for (const Device &d : DEVICES) {
-        SCOPED_TRACE(d.name);
-        // A tap shorter than a frame is never seen.
-        d.push(d.index, true);
-        d.push(d.index, false);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], RELEASED);
-
-        // Released and pressed again: reads released although physically down, and stays so.
-        d.push(d.index, true);
-        updateInput();
-        d.push(d.index, false);
-        d.push(d.index, true);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], RELEASED);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], RELEASED);
-
-        // Several downs in one update leave it pressed.
-        d.push(d.index, true);
-        d.push(d.index, true);
-        updateInput();
-        EXPECT_EQ(d.states[d.index], PRESSED);
-        d.push(d.index, false);
-        updateInput();
+TEST_F(InputTracker, ButtonStatesFollowTheirEvents) {
+    for (const Case &c : CASES) {
+        for (const Device &d : DEVICES) {
+            SCOPED_TRACE(std::string(c.name) + ", " + d.name);
+            d.states[d.index] = RELEASED;
+            int n = 0;
+            for (const Update &u : c.updates) {
+                for (bool down : u.pushed) {
+                    d.push(d.index, down);
+                }
+                updateInput();
+                EXPECT_EQ(d.states[d.index], u.state) << "after update " << ++n;
+            }
+        }
     }
 }
 

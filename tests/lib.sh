@@ -15,6 +15,30 @@ finish() {
 # abs PATH: the absolute form of a path that exists.
 abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 
+# with_work_dir: a folder of the test's own in $work, removed at exit together with every
+# process given to kill_at_exit.
+with_work_dir() {
+    work=$(mktemp -d)
+    exit_pids=""
+    trap 'for p in $exit_pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+}
+# kill_at_exit PID: ends the process (a game, an X server) when the test ends.
+kill_at_exit() { exit_pids="$exit_pids $1"; }
+
+# wait_for TENTHS COMMAND...: runs the command every tenth of a second until it succeeds;
+# false if it never does within that many tenths.
+wait_for() {
+    limit=$1
+    shift
+    i=0
+    while [ $i -lt "$limit" ]; do
+        "$@" && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
 # ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
 # taken the signal over; before that, SIGTERM would simply kill it.
 ready() {

@@ -69,6 +69,10 @@ dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log"
     { cat "$work/dpkg.log"; fail "dpkg -i"; finish package; }
 game=$root/usr/games/dromlin
 [ -x "$game" ] || fail "no /usr/games/dromlin"
+# Nothing of the machine it was built on: neither the checkout nor the build folder.
+for path in "$source" "$work"; do
+    strings "$game" | grep -F "$path" && fail "the packaged game holds the build machine's $path"
+done
 
 start_xvfb "$work" 1280x1024x24
 mkdir -p "$work/started-here"

@@ -38,8 +38,7 @@ TEST(Soak, AMillionFramesStayFiniteBoundedAndKeepTheBestScore) {
         ticks += static_cast<std::uint32_t>(frameMs(random));
         const float k = timeFrame(ticks);
         const float before = score;
-        updateGame(k);
-        saveNewHighscore();
+        advanceGame(k);
         applyVolumeControls(k);
         if (f % 8 == 0) {
             drawScene();

@@ -53,10 +53,11 @@ TEST_F(Update, SpeedMultiplierGrowsWithTheScoreUpToItsCap) {
     struct Case {
         float scoreBefore, rowAfter;
     };
-    // rowdistance gains exactly one step: s * m, with m = score * 0.00065 + 1.75 (double).
+    // rowdistance gains exactly one step: s * m, with m = score * 0.00065 + 1.75 (double),
+    // rounded to single once.
     const Case cases[] = {
-        {99, static_cast<float>(100 * 0.00065 + 1.75)},
-        {2999, static_cast<float>(3000 * 0.00065 + 1.75)},
+        {99, 1.81500006f},
+        {2999, 3.70000005f},
         {3999, 3.75f},
     };
     for (const Case &c : cases) {
@@ -162,14 +163,16 @@ TEST_F(Update, WallsAndFloorClampTheBallAndItsVelocity) {
         const char *what;
         float x, y, vx, vy;
         const char *buttons;
-        float toX, toY;
+        float toX, toY, toVX, toVY;
     };
+    // The velocity is what the clamped motion allows, less 5 % per unit of step: (to - from)
+    // / 7.5 x (1 - 0.05 x 7.5).
     const Case cases[] = {
-        {"left wall", 12, 100, -5, -0.5625f, "", 10, 100},
-        {"right wall", 305, 100, 5, -0.5625f, "", 310, 100},
-        {"floor", 100, 229, 0, 3, "", 100, 230},
-        {"resting at the left wall", 10, 100, 0, -0.5625f, "", 10, 100},
-        {"steering into the left wall", 10, 100, 0, -0.5625f, "L", 10, 100},
+        {"left wall", 12, 100, -5, -0.5625f, "", 10, 100, -0.166666672f, 0},
+        {"right wall", 305, 100, 5, -0.5625f, "", 310, 100, 0.416666687f, 0},
+        {"floor", 100, 229, 0, 3, "", 100, 230, 0, 0.0833333358f},
+        {"resting at the left wall", 10, 100, 0, -0.5625f, "", 10, 100, 0, 0},
+        {"steering into the left wall", 10, 100, 0, -0.5625f, "L", 10, 100, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,11 +185,8 @@ TEST_F(Update, WallsAndFloorClampTheBallAndItsVelocity) {
         updateGame(EXACT_FACTOR);
         EXPECT_EQ(ballx, c.toX);
         EXPECT_EQ(bally, c.toY);
-        // The velocity is what the clamped motion allows, less 5 % per unit of step.
-        const float vx = (c.toX - c.x) / 7.5f;
-        const float vy = (c.toY - c.y) / 7.5f;
-        EXPECT_EQ(ballvx, static_cast<float>(vx - vx * 0.05 * 7.5));
-        EXPECT_EQ(ballvy, static_cast<float>(vy - vy * 0.05 * 7.5));
+        EXPECT_EQ(ballvx, c.toVX);
+        EXPECT_EQ(ballvy, c.toVY);
     }
 }
 

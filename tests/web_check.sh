@@ -3,19 +3,20 @@
 # exactly what this machine's build prints; and the game, built into a static site and served
 # on 127.0.0.1, plays in Debian's Chromium driven by playwright-core, run by the node given
 # (the one on PATH by default).
-#   web_check.sh replay|browser SOURCE_DIR NATIVE_REPLAY PLAYWRIGHT_MODULES [NODE]
+#   web_check.sh replay|browser SOURCE_DIR PLAYWRIGHT_MODULES [NODE]
 set -u
 . "$(dirname "$0")/lib.sh"
-what=$1 source=$(abs "$2") native=$(abs "$3") modules=$4 node=${5:-node}
-[ $# -ge 5 ] && [ -z "$node" ] && { echo "SKIP: no node given"; exit 77; }
+what=$1 source=$(abs "$2") modules=$3 node=${4:-node}
+[ $# -ge 4 ] && [ -z "$node" ] && { echo "SKIP: no node given"; exit 77; }
 command -v em++ >/dev/null || { echo "SKIP: no em++ (emscripten)"; exit 77; }
 command -v node >/dev/null || { echo "SKIP: no node"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 case $what in
 replay)
     sh "$source/tools/web-build.sh" --replay "$work/dromlin-replay.js" || { echo "FAIL: build"; exit 1; }
-    DROMLIN_EMULATOR=node sh "$source/tests/arm_compare.sh" "$native" "$work/dromlin-replay.js" "$source/Media"
+    # Not the picture: the browser's SDL cannot save one yet.
+    DROMLIN_EMULATOR=node sh "$source/tests/trace_check.sh" "$work/dromlin-replay.js" "$source/Media" \
+        long edges steering
     ;;
 browser)
     [ -d "$modules/playwright-core" ] || { echo "SKIP: no playwright-core in $modules"; exit 77; }

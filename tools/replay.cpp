@@ -79,11 +79,10 @@ void setButtons(const std::string &buttons) {
 void frame(const Script &s, bool draw) {
     setButtons(s.words.size() > 2 ? s.words[2] : std::string());
     const float speedfactor = s.number(1);
-    updateGame(speedfactor);
-    saveNewHighscore();
     if (draw) {
-        applyVolumeControls(speedfactor);
-        drawScene();
+        playFrame(speedfactor);
+    } else {
+        advanceGame(speedfactor);
     }
     ++frames;
 }

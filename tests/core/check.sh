@@ -1,12 +1,11 @@
 #!/bin/sh
 # The core builds as a project of its own that never looks for SDL, links no SDL library, and
-# plays exactly as the replay tool does with the same seed and buttons.
-#   check.sh SOURCE_DIR CXX DROMLIN_REPLAY
+# plays the steering trace's game exactly as recorded.
+#   check.sh SOURCE_DIR CXX
 set -u
 . "$(dirname "$0")/../lib.sh"
-source=$1 cxx=$2 replay=$(abs "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source=$1 cxx=$2
+with_work_dir
 cmake -S "$source/tests/core" -B "$work/build" -DDROMLIN_ROOT="$source" \
     -DCMAKE_CXX_COMPILER="$cxx" >"$work/configure.log" 2>&1 || {
     cat "$work/configure.log"
@@ -24,10 +23,8 @@ readelf -d "$work/build/core-play" | grep -i 'NEEDED.*sdl' && fail "the program 
 
 cd "$work" || exit 1
 got=$("$work/build/core-play")
-steering_script 3000 >frames.txt
-rm -f Dromlin.score
-want=$("$replay" <frames.txt | tail -n 1)
-[ -n "$got" ] && [ "$got" = "$want" ] || fail "the core alone plays otherwise:
+want=$(sed -n 's/^3000: //p' "$source/tests/traces/steering.expected")
+[ -n "$got" ] && [ "$got" = "$want" ] || fail "the core alone plays otherwise than recorded:
 $got
 $want"
 finish "core"

@@ -14,8 +14,7 @@ int main() {
         const int pattern = (f / 50) % 4;
         joybuttons[BTN_LEFT] = pattern & 1 ? HELD : RELEASED;
         joybuttons[BTN_RIGHT] = pattern & 2 ? HELD : RELEASED;
-        updateGame(1.3f);
-        saveNewHighscore();
+        advanceGame(1.3f);
     }
     std::printf("F 3000 %s\n", describeGame().c_str());
     return 0;
