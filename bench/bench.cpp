@@ -4,7 +4,7 @@
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "sound/sound.h"
-#include "tools/headless.h"
+#include "tools/replay/headless.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -4,10 +4,10 @@
 # first moves in the next frame, so each shows once at 240 in the frame-by-frame states).
 #   allocation_test.sh DROMLIN_REPLAY MEDIA_DIR
 set -u
+. "$(dirname "$0")/lib.sh"
 replay=$1 media=$2
 command -v valgrind >/dev/null || { echo "SKIP: valgrind is not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 ln -s "$media" "$work/Media"
 cd "$work" || exit 1
 frames=4000

@@ -5,8 +5,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") shim=$(abs "$2") media=$(abs "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 
 # run NAME SECONDS: runs the game in $work/NAME for a while, then ends it with SIGTERM.
 # AUDIO names the audio driver (disk, into NAME/audio.raw, by default); PRELOAD=""
@@ -14,16 +13,12 @@ trap 'rm -rf "$work"' EXIT
 run() {
     dir="$work/$1"
     mkdir -p "$dir"
-    (
-        # A folder with a Media folder keeps the game's files; a case without one must not
-        # reach the real player's folder.
-        cd "$dir" && XDG_DATA_HOME="$dir/xdg" \
-        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER="${AUDIO:-disk}" SDL_DISKAUDIOFILE="$dir/audio.raw" \
-        SDL_DISKAUDIODELAY=5 DROMLIN_HANDOVER_LOG="$dir/handover.log" \
-        LD_PRELOAD="${PRELOAD-$shim}" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-        exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
-    ) &
-    pid=$!
+    # A folder with a Media folder keeps the game's files; a case without one must not reach
+    # the real player's folder.
+    launch "$dir" "$dir/out.log" XDG_DATA_HOME="$dir/xdg" SDL_VIDEODRIVER=dummy \
+        SDL_AUDIODRIVER="${AUDIO:-disk}" SDL_DISKAUDIOFILE="$dir/audio.raw" SDL_DISKAUDIODELAY=5 \
+        DROMLIN_HANDOVER_LOG="$dir/handover.log" LD_PRELOAD="${PRELOAD-$shim}" "$game"
+    pid=$gamepid
     ready "$pid"
     sleep "$2"
     kill -TERM "$pid"
@@ -145,12 +140,9 @@ if [ -z "${DROMLIN_EMULATOR:-}" ]; then
 setup loop
 printf '100\n\n' >"$work/loop/volume.setting"
 pass=$(($(oggdec -Q -R -o - "$media/Harrowlight.ogg" | wc -c) / 2))
-(
-    cd "$work/loop" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/loop/audio.raw" \
-    SDL_DISKAUDIODELAY=0 ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-    exec ${DROMLIN_EMULATOR:-} "$game" </dev/null >/dev/null 2>&1
-) &
-pid=$!
+launch "$work/loop" /dev/null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$work/loop/audio.raw" SDL_DISKAUDIODELAY=0 "$game"
+pid=$gamepid
 ready "$pid"
 i=0
 while [ $i -lt 1200 ] && [ "$(wc -c <"$work/loop/audio.raw")" -lt $((pass * 9 / 2)) ]; do

@@ -7,8 +7,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 build=$(abs "$1") recorder=$(abs "$2") source=$(abs "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
 installed=$work/prefix/games/dromlin
@@ -18,13 +17,9 @@ installed=$work/prefix/games/dromlin
 # player's folder under $work/data; what it loads goes to $work/NAME.log.
 play() {
     mkdir -p "$work/$1"
-    (
-        cd "$work/$1" && XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        DROMLIN_PRESENT_LOG="$work/$1.log" LD_PRELOAD="$recorder" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-        exec env --default-signal=INT,TERM "$2" </dev/null >/dev/null 2>&1
-    ) &
-    pid=$!
+    launch "$work/$1" /dev/null XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy \
+        SDL_AUDIODRIVER=dummy DROMLIN_PRESENT_LOG="$work/$1.log" LD_PRELOAD="$recorder" "$2"
+    pid=$gamepid
     ready "$pid" || fail "$1: the game did not start"
     sleep 1
     kill -TERM "$pid"

@@ -16,14 +16,36 @@ finish() {
 abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 
 # with_work_dir: a folder of the test's own in $work, removed at exit together with every
-# process given to kill_at_exit.
+# process given to kill_at_exit, after the test's own on_exit where it defines one.
 with_work_dir() {
     work=$(mktemp -d)
-    exit_pids=""
-    trap 'for p in $exit_pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+    trap 'command -v on_exit >/dev/null && on_exit; for p in $exit_pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 }
 # kill_at_exit PID: ends the process (a game, an X server) when the test ends.
+exit_pids=""
 kill_at_exit() { exit_pids="$exit_pids $1"; }
+
+# launch DIR LOG [NAME=VALUE...] PROGRAM [ARG...]: starts the program in the background as a
+# player's shell would, SIGINT and SIGTERM at their defaults (a background job of ours would
+# ignore SIGINT), under the build's emulator and with no standard input, in DIR, with those
+# variables set and its output in LOG; sets gamepid.
+launch() {
+    dir=$1 log=$2
+    shift 2
+    (
+        cd "$dir" || exit 1
+        while [ $# -gt 0 ]; do
+            case $1 in *=*) export "${1?}"; shift ;; *) break ;; esac
+        done
+        export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+        exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$@" </dev/null >"$log" 2>&1
+    ) &
+    gamepid=$!
+}
+
+# run_replay DIR REPLAY: the replay tool, under the build's emulator, in DIR; the script on
+# standard input.
+run_replay() { (cd "$1" && exec ${DROMLIN_EMULATOR:-} "$2"); }
 
 # wait_for TENTHS COMMAND...: runs the command every tenth of a second until it succeeds;
 # false if it never does within that many tenths.
@@ -59,6 +81,7 @@ ready() {
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
     xvfb=$!
+    kill_at_exit "$xvfb"
     i=0
     while [ $i -lt 100 ] && [ ! -s "$1/display" ] && kill -0 "$xvfb" 2>/dev/null; do
         sleep 0.1

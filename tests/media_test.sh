@@ -6,8 +6,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 fontstrip=$1 compose=$2 media=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 
 ${DROMLIN_EMULATOR:-} "$fontstrip" /usr/share/fonts/X11/misc/6x10.pcf.gz "$work/font.png" || fail "fontstrip failed"
 cmp -s "$work/font.png" "$media/fontimage.png" || fail "the font tool does not reproduce Media/fontimage.png"

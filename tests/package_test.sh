@@ -12,15 +12,7 @@ source=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3")
 for tool in cpack lintian desktop-file-validate appstreamcli man dpkg-shlibdeps Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-work=$(mktemp -d)
-xvfb=""
-gamepid=""
-cleanup() {
-    [ -n "$gamepid" ] && kill "$gamepid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+with_work_dir
 
 sh "$source/tools/package.sh" "$work/package" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log"; fail "tools/package.sh failed"; finish package; }
@@ -76,13 +68,10 @@ done
 
 start_xvfb "$work" 1280x1024x24
 mkdir -p "$work/started-here"
-(
-    cd "$work/started-here" && XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy \
+launch "$work/started-here" "$work/game.log" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy \
     DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$shim $recorder" \
-    DROMLIN_HANDOVER_LOG="$work/handover.log" \
-    exec env --default-signal=INT,TERM "$game"
-) >"$work/game.log" 2>&1 &
-gamepid=$!
+    DROMLIN_HANDOVER_LOG="$work/handover.log" "$game"
+kill_at_exit "$gamepid"
 window=$(find_window dromlin) || fail "no window: $(head -c 500 "$work/game.log")"
 [ -n "$window" ] && xdotool mousemove 100 100
 sleep 1

@@ -7,15 +7,11 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") platform=$4 version=$5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 ln -s "$media" "$work/Media"
-(
-    cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DROMLIN_PRESENT_LOG="$work/present.log" \
-    LD_PRELOAD="$recorder" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-    exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game" </dev/null >/dev/null 2>&1
-) &
-pid=$!
+launch "$work" /dev/null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$recorder" "$game"
+pid=$gamepid
 ready "$pid" || fail "the game did not start"
 sleep 2
 kill -TERM "$pid"

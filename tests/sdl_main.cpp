@@ -2,7 +2,7 @@
 // the real font. The game itself never picks a driver.
 #include "gfx/gfx.h"
 #include "sdl_support.h"
-#include "tools/headless.h"
+#include "tools/replay/headless.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,8 +13,7 @@ if [ -n "$sdl" ]; then
     [ -e "$sdl/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL library in $sdl"; exit 77; }
     export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 ln -s "$media" "$work/Media"
 # A fixed number at once, whatever the cores: each run mostly waits (for its signal, and for
 # the game's paced frames), so the time is the sleeps', and more at once on fewer cores
@@ -31,14 +30,8 @@ one() {
     first=$2 second=$3 kind=$4
     signal=TERM
     [ "$kind" = 1 ] && signal=INT
-    (
-        # A background job starts with SIGINT ignored; a player's game starts with both
-        # signals at their defaults.
-        cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-        exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game" </dev/null >"$dir/out.log" 2>&1
-    ) &
-    pid=$!
+    launch "$dir" "$dir/out.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game"
+    pid=$gamepid
     # The moments count from the game's start, the exec of env: until then the child is our
     # shell's, which as a background job ignores SIGINT, and a signal sent then is lost.
     shell=$(readlink "/proc/$$/exe")

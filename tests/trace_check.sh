@@ -20,7 +20,7 @@ summary() {
     run="$work/$1"
     mkdir "$run"
     ln -s "$media" "$run/Media"
-    (cd "$run" && ${DROMLIN_EMULATOR:-} "$replay" <"$traces/$1.txt" >"$run.out" 2>"$run.err") ||
+    run_replay "$run" "$replay" <"$traces/$1.txt" >"$run.out" 2>"$run.err" ||
         echo "status $? $(head -c 200 "$run.err")"
     echo "lines $(wc -l <"$run.out")"
     echo "sha256 $(sha256sum <"$run.out" | cut -d' ' -f1)"

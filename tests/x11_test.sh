@@ -17,30 +17,18 @@ if [ -n "$sdl" ] && [ ! -e "$sdl/libSDL-1.2.so.0" ]; then
     echo "SKIP: no SDL library in $sdl"
     exit 77
 fi
-work=$(mktemp -d)
-xvfb=""
-gamepid=""
-cleanup() {
-    # DROMLIN_SHOTS names a folder for the pictures taken, kept to look at (failed or not).
-    [ -n "${DROMLIN_SHOTS:-}" ] && cp "$work"/*.png "$DROMLIN_SHOTS/" 2>/dev/null
-    [ -n "$gamepid" ] && kill "$gamepid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+with_work_dir
+# DROMLIN_SHOTS names a folder for the pictures taken, kept to look at (failed or not).
+on_exit() { [ -n "${DROMLIN_SHOTS:-}" ] && cp "$work"/*.png "$DROMLIN_SHOTS/" 2>/dev/null; }
 
 start_xvfb "$work" 1920x1080x24
 
 mkdir -p "$work/home"
 ln -s "$media" "$work/home/Media"
-(
-    cd "$work/home" && SDL_AUDIODRIVER=dummy DROMLIN_HANDOVER_LOG="$work/handover.log" \
+launch "$work/home" "$work/game.log" SDL_AUDIODRIVER=dummy DROMLIN_HANDOVER_LOG="$work/handover.log" \
     DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$shim $recorder" \
-    LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
-    exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$game"
-) >"$work/game.log" 2>&1 &
-gamepid=$!
+    LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game"
+kill_at_exit "$gamepid"
 ready "$gamepid" || fail "the game did not start"
 if [ -n "$sdl" ]; then
     grep -q "$sdl/libSDL-1.2.so" "/proc/$gamepid/maps" || fail "the game did not load $sdl"

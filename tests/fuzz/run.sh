@@ -4,9 +4,9 @@
 # never into the tree; a crash input found is printed and left for committing.
 #   run.sh FUZZER SEEDS CRASHES SECONDS
 set -u
+. "$(dirname "$0")/../lib.sh"
 fuzzer=$1 seeds=$2 crashes=$3 seconds=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+with_work_dir
 inputs=$(find "$crashes" -type f ! -name .keep)
 if [ -n "$inputs" ]; then
     # shellcheck disable=SC2086

@@ -1,4 +1,4 @@
-#include "tools/headless.h"
+#include "tools/replay/headless.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 
