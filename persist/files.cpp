@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,49 +263,101 @@ bool putBytes(int fd, float value) {
            (fsync(fd) == 0 || errno == EINVAL);
 }
 
-// A new file beside target holding value, with the given mode; its name goes into temporary.
-// A stale temporary of any kind is removed, or passed by when it is a directory.
-int createTemporary(const char *target, mode_t mode, Path temporary) {
-    if (!join(temporary, target, TEMPORARY_SUFFIX)) {
-        return -1;
-    }
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(temporary, flags, mode);
-    if (fd < 0 && errno == EEXIST && unlink(temporary) == 0) {
-        fd = open(temporary, flags, mode);
-    }
-    if (fd < 0 && errno == EEXIST) {
-        Path unique;
-        if (!join(unique, temporary, ".XXXXXX")) {
-            return -1;
-        }
-        fd = mkstemp(unique);
-        if (fd >= 0) {
-            std::memcpy(temporary, unique, PATH_LIMIT);
-        }
-    }
-    return fd;
+// Another game of the same player may save at the same moment: the lock keeps the two
+// writes from interleaving. Readers take no lock; they stop at the first line feed.
+void rewriteInPlace(int fd, float value) {
+    flock(fd, LOCK_EX);
+    putBytes(fd, value);
+    flock(fd, LOCK_UN);
 }
 
-bool writeSynced(const char *target, mode_t mode, bool keepMode, float value, Path temporary) {
+// The temporaries of one target: target.new.0 to target.new.7, so that saves of several
+// games at once each have their own, and the clean-up finds them without reading the folder.
+constexpr int TEMPORARIES = 8;
+bool temporaryName(const char *target, int n, Path out) {
+    const int m = std::snprintf(out, PATH_LIMIT, "%s%s.%d", target, TEMPORARY_SUFFIX, n);
+    return m > 0 && m < PATH_LIMIT;
+}
+
+// A new file beside target that no other save is using, with the given mode (the umask
+// applies, as to a plain open); its name goes into temporary. It stays locked until it is
+// closed, so that the clean-up of stale temporaries passes it by.
+int createTemporary(const char *target, mode_t mode, Path temporary) {
+    for (int n = 0; n < TEMPORARIES; ++n) {
+        if (!temporaryName(target, n, temporary)) {
+            return -1;
+        }
+        const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue; // another save's, or a stale one for the clean-up
+            }
+            return -1;
+        }
+        flock(fd, LOCK_EX);
+        // A clean-up that came between the open and the lock has removed it: the next name.
+        struct stat mine, there;
+        if (fstat(fd, &mine) == 0 && stat(temporary, &there) == 0 && mine.st_ino == there.st_ino &&
+            mine.st_dev == there.st_dev) {
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
+// The new bytes synced in a new temporary beside target: its descriptor, still locked, or -1
+// (leaving no temporary) on failure.
+int writeSynced(const char *target, mode_t mode, bool keepMode, float value, Path temporary) {
     const int fd = createTemporary(target, mode, temporary);
     if (fd < 0) {
-        return false;
+        return -1;
     }
     // The new file keeps the old one's permissions.
-    bool written = (!keepMode || fchmod(fd, mode) == 0) && putBytes(fd, value);
-    written = close(fd) == 0 && written;
-    if (!written) {
-        unlink(temporary);
+    if ((!keepMode || fchmod(fd, mode) == 0) && putBytes(fd, value)) {
+        return fd;
     }
-    return written;
+    unlink(temporary); // while it is still locked: no other save can have taken the name
+    close(fd);
+    return -1;
 }
 
 } // namespace
 
-bool writeTemporary(const char *name, float value) {
+bool writeTemporary(const char *name, float value, std::string &path) {
     Path temporary;
-    return writeSynced(name, 0666, false, value, temporary);
+    const int fd = writeSynced(name, 0666, false, value, temporary);
+    if (fd < 0 || close(fd) != 0) {
+        return false;
+    }
+    path = temporary;
+    return true;
+}
+
+// A stale temporary is one whose save ended without its rename (the game was killed): nobody
+// holds its lock. A save in progress holds it, and is passed by.
+void removeStaleTemporaries(const char *name) {
+    Path target;
+    if (!resolveLinks(name, target)) {
+        return;
+    }
+    for (int n = -1; n < TEMPORARIES; ++n) {
+        Path temporary;
+        // -1: the one name that earlier versions gave their temporary, target.new.
+        if (!(n < 0 ? join(temporary, target, TEMPORARY_SUFFIX)
+                    : temporaryName(target, n, temporary))) {
+            return;
+        }
+        const int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlink(temporary);
+        }
+        close(fd);
+    }
 }
 
 // Truncating the file and then writing it would leave an empty file, and the best score
@@ -330,18 +383,24 @@ void writeNumberFile(const char *name, float value) {
         return;
     }
     const bool replaceable = existing < 0 || (info.st_uid == geteuid() && info.st_nlink == 1);
+    bool replaced = false;
     Path temporary;
-    if (replaceable && writeSynced(target, info.st_mode & 07777, existing >= 0, value, temporary)) {
-        if (rename(temporary, target) == 0) {
-            syncDirectoryOf(target);
-        } else {
+    const int fd = replaceable
+                       ? writeSynced(target, info.st_mode & 07777, existing >= 0, value, temporary)
+                       : -1;
+    if (fd >= 0) {
+        // Renamed while still locked, so that no clean-up can take it away in between.
+        replaced = rename(temporary, target) == 0;
+        if (!replaced) {
             unlink(temporary);
-            if (existing >= 0) {
-                putBytes(existing, value);
-            }
         }
-    } else if (existing >= 0) {
-        putBytes(existing, value);
+        replaced = close(fd) == 0 && replaced; // a close that fails may have lost the bytes
+        if (replaced) {
+            syncDirectoryOf(target);
+        }
+    }
+    if (!replaced && existing >= 0) {
+        rewriteInPlace(existing, value);
     }
     if (existing >= 0) {
         close(existing);
@@ -352,10 +411,12 @@ void writeNumberFile(const char *name, float value) {
 
 void loadVolume() {
     readNumberFile(VOLUME_FILE, volume);
+    removeStaleTemporaries(VOLUME_FILE);
 }
 
 void loadHighscore() {
     readNumberFile(SCORE_FILE, highscore);
+    removeStaleTemporaries(SCORE_FILE);
     resetRound();
     saveNewHighscore();
 }

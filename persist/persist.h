@@ -44,9 +44,13 @@ void readNumberFile(const char *name, float &target);
 // Nothing is written where the file cannot be opened for writing.
 void writeNumberFile(const char *name, float value);
 
-// Test hook: the first half of writeNumberFile, the new bytes synced in the file name +
-// ".new" beside it. False, leaving no such file, on failure.
+// Test hook: the first half of writeNumberFile, the new bytes synced in a temporary beside the
+// file, named name + ".new." + six characters of its own, whose name goes into path. False,
+// leaving no such file, on failure.
 constexpr const char *TEMPORARY_SUFFIX = ".new";
-bool writeTemporary(const char *name, float value);
+bool writeTemporary(const char *name, float value, std::string &path);
+// Start-up: removes the temporaries beside the named file that a killed save left behind (no
+// save holds their lock), never another save's that is in progress.
+void removeStaleTemporaries(const char *name);
 
 } // namespace dromlin

@@ -215,17 +215,21 @@ TEST_F(Files, WriteOverANonDirectoryPathFailsQuietly) {
 TEST_F(Files, CrashBeforeTheRenameKeepsTheOldFile) {
     writeFile("Dromlin.score", "500\n\n");
     // The new bytes are complete on disk before the old file is touched...
-    ASSERT_TRUE(writeTemporary("Dromlin.score", 750));
-    const std::string temporary = std::string("Dromlin.score") + TEMPORARY_SUFFIX;
+    std::string temporary;
+    ASSERT_TRUE(writeTemporary("Dromlin.score", 750, temporary));
+    EXPECT_EQ(temporary.rfind("Dromlin.score.new.", 0), 0u) << temporary;
     EXPECT_EQ(readFile(temporary), "750\n\n");
     // ...so a power cut here leaves the old best score whole.
     EXPECT_EQ(readFile("Dromlin.score"), "500\n\n");
+    // The next start reads the old value and removes the stale temporary, and the fixed-name
+    // one of earlier versions.
+    writeFile("Dromlin.score.new", "1\n\n");
     loadHighscore();
     EXPECT_EQ(highscore, 500);
-    // The next save replaces the stale temporary and leaves nothing behind.
+    EXPECT_FALSE(exists(temporary));
+    EXPECT_FALSE(exists("Dromlin.score.new"));
     writeNumberFile("Dromlin.score", 800);
     EXPECT_EQ(readFile("Dromlin.score"), "800\n\n");
-    EXPECT_FALSE(exists(temporary));
 }
 
 TEST_F(Files, ScoreFileThatIsNotARegularFileIsSkipped) {
@@ -333,48 +337,57 @@ TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
              writeFile("Dromlin.score", "12345678\n\n");
              chmod(".", 0555);
          },
-         false, "750\n\n", [] { return !exists("Dromlin.score.new"); }},
+         false, "750\n\n", [] { return !exists("Dromlin.score.new.0"); }},
         {"symbolic link: the target is written, the link stays",
          [] {
              mkdir("real", 0755);
              writeFile("real/score", OLD);
              symlink("real/score", "Dromlin.score");
          },
-         false, "750\n\n", [] { return isLink("Dromlin.score") && !exists("real/score.new"); }},
+         false, "750\n\n", [] { return isLink("Dromlin.score") && !exists("real/score.new.0"); }},
         {"link to a file not made yet",
          [] {
              mkdir("real", 0755);
              symlink("real/later", "Dromlin.score");
          },
          false, "750\n\n", [] { return isLink("Dromlin.score"); }},
-        {"stale temporary file",
+        // Another save's temporary, or a killed save's: never written, never removed by a save
+        // (the start-up's clean-up removes the stale ones).
+        {"a temporary already there",
          [] {
              writeFile("Dromlin.score", OLD);
-             writeFile("Dromlin.score.new", "junk");
+             writeFile("Dromlin.score.new.0", "other");
          },
-         false, "750\n\n", [] { return !exists("Dromlin.score.new"); }},
-        {"stale temporary directory",
+         false, "750\n\n", [] { return readFile("Dromlin.score.new.0") == "other"; }},
+        {"a temporary's name taken by a directory",
          [] {
              writeFile("Dromlin.score", OLD);
-             mkdir("Dromlin.score.new", 0755);
+             mkdir("Dromlin.score.new.0", 0755);
          },
          false, "750\n\n",
          [] {
              int others = 0; // the directory is passed by, and nothing else is left
              for (const auto &e : std::filesystem::directory_iterator(".")) {
                  others += e.path().filename() != "Dromlin.score" &&
-                           e.path().filename() != "Dromlin.score.new";
+                           e.path().filename() != "Dromlin.score.new.0";
              }
-             return others == 0 && std::filesystem::is_directory("Dromlin.score.new");
+             return others == 0 && std::filesystem::is_directory("Dromlin.score.new.0");
          }},
-        {"stale temporary link",
+        {"a temporary's name taken by a link",
          [] {
              writeFile("Dromlin.score", OLD);
              writeFile("victim", "keep");
-             symlink("victim", "Dromlin.score.new");
+             symlink("victim", "Dromlin.score.new.0");
          },
-         false, "750\n\n",
-         [] { return readFile("victim") == "keep" && !exists("Dromlin.score.new"); }},
+         false, "750\n\n", [] { return readFile("victim") == "keep"; }},
+        {"every temporary's name taken: written in place",
+         [] {
+             writeFile("Dromlin.score", "12345678\n\n");
+             for (int n = 0; n < 8; ++n) {
+                 writeFile("Dromlin.score.new." + std::to_string(n), "other");
+             }
+         },
+         false, "750\n\n", [] { return readFile("Dromlin.score.new.7") == "other"; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

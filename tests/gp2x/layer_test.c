@@ -105,6 +105,14 @@ static void files(void) {
     CHECK(stat("new", &info) < 0, "the old name is gone");
     CHECK(unlink("c") == 0 && stat("c", &info) < 0, "unlink");
     CHECK(getentropy(&info, sizeof info) == 0, "getentropy");
+
+    /* flock: a second open of the file waits for the first's lock, or says it would. */
+    const int first = open("a", O_RDONLY), second = open("a", O_RDONLY);
+    CHECK(flock(first, LOCK_EX) == 0, "flock");
+    CHECK(flock(second, LOCK_EX | LOCK_NB) < 0 && errno == EWOULDBLOCK, "a held lock");
+    CHECK(flock(first, LOCK_UN) == 0 && flock(second, LOCK_EX | LOCK_NB) == 0, "unlocked");
+    close(first);
+    close(second);
 }
 
 static volatile int caught[NSIG];

@@ -82,6 +82,7 @@ enum {
     NR_FSYNC = 118,
     NR_SIGRETURN = 119,
     NR_SIGPROCMASK = 126,
+    NR_FLOCK = 143,
     NR_NANOSLEEP = 162,
     NR_PWRITE = 181,
 };
@@ -333,6 +334,9 @@ int ftruncate(int fd, off_t length) {
 }
 int fchmod(int fd, mode_t mode) {
     return (int)CALL(NR_FCHMOD, fd, mode, 0, 0, 0);
+}
+int flock(int fd, int operation) {
+    return (int)CALL(NR_FLOCK, fd, operation, 0, 0, 0);
 }
 int fsync(int fd) {
     return (int)CALL(NR_FSYNC, fd, 0, 0, 0, 0);

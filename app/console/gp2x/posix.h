@@ -13,6 +13,11 @@ extern "C" {
 #endif
 int lstat(const char *path, struct stat *info);
 int fchmod(int fd, mode_t mode);
+#define LOCK_SH 1
+#define LOCK_EX 2
+#define LOCK_NB 4
+#define LOCK_UN 8
+int flock(int fd, int operation);
 int nanosleep(const struct timespec *wanted, struct timespec *left);
 int ioctl(int fd, unsigned long request, ...);
 

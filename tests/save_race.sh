@@ -1,0 +1,47 @@
+#!/bin/sh
+# Two games of one player saving their best scores at the same moment never leave the score
+# file empty or mixed: a reader between them always finds one whole number, one of the two;
+# and both writers killed at a random moment leave one of the two values. On the file system
+# the tests run on, and on a tmpfs (/dev/shm) where there is one.
+#   save_race.sh SAVE_RACE
+set -u
+. "$(dirname "$0")/lib.sh"
+race=$(abs "$1")
+with_work_dir
+
+# race_in DIR: the checks in DIR.
+race_in() {
+    dir=$1
+    cd "$dir" || return
+    printf '1\n\n' >Dromlin.score
+    "$race" write 4242 2 & a=$!
+    "$race" write 1e+09 2 & b=$!
+    out=$("$race" read 2) || fail "$dir: $out"
+    wait "$a" "$b"
+    echo "$dir: $out"
+    # Killed while saving, at a random moment.
+    bad=0
+    i=0
+    while [ $i -lt 100 ]; do
+        "$race" write 4242 5 & a=$!
+        "$race" write 1e+09 5 & b=$!
+        sleep "0.0$(awk -v s="$i$$" 'BEGIN { srand(s); printf "%02d", rand() * 50 }')"
+        kill -KILL "$a" "$b"
+        wait "$a" "$b" 2>/dev/null
+        case "$(cat Dromlin.score)" in 4242 | 1e+09) ;; *) bad=$((bad + 1)) ;; esac
+        i=$((i + 1))
+    done
+    [ "$bad" = 0 ] || fail "$dir: $bad of 100 kills left neither value: '$(cat Dromlin.score)'"
+    left=$(ls -A | grep -v -x Dromlin.score | wc -l)
+    [ "$left" -le 8 ] || fail "$dir: $left temporaries left by the killed saves"
+    echo "$dir: 100 kills during saves, the file always whole; $left stale temporaries left"
+    cd / || return
+}
+
+race_in "$work"
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm)" = tmpfs ]; then
+    shm=$(mktemp -d /dev/shm/dromlin.XXXXXX)
+    race_in "$shm"
+    rm -rf "$shm"
+fi
+finish "save race"
