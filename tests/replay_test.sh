@@ -75,12 +75,25 @@ rows=$(cmp -l frame.bmp bare.bmp | awk '{ o = $1 - 1 - 54; if (o >= 0) print 239
 [ "$(echo "$rows" | head -n 1)" -ge 5 ] && [ "$(echo "$rows" | tail -n 1)" -le 44 ] ||
     fail "draw: the font changed rows other than the text lines"
 
-# Unknown commands and malformed numbers name their line and exit with 2.
-for bad in 'frame 1\nbogus 3' 'frame 1\nframe x1' 'frame 1\nrun 0 1' 'frame 1\nseed -' 'frame 1\nball 1 2 3'; do
+# Unknown commands, malformed or out-of-range numbers and NUL bytes name their line and exit
+# with 2, the same on 32- and 64-bit builds (strtoul would take the sign, and wrap or saturate
+# by the size of a long).
+for bad in 'frame 1\nbogus 3' 'frame 1\nframe x1' 'frame 1\nrun 0 1' 'frame 1\nseed -' \
+    'frame 1\nball 1 2 3' 'frame 1\nrun -1 1' 'frame 1\nrun 18446744073709551616 1' \
+    'frame 1\nrun 4294967296 1' 'frame 1\nrun -18446744073709551615 1' 'frame 1\nseed 4294967296' \
+    'frame 1\nseed +7' 'frame 1\nframe 1\0x'; do
     printf "$bad\n" | run_replay . "$replay" >/dev/null 2>err.txt
     status=$?
     [ "$status" = 2 ] || fail "'$bad': exit status $status"
     grep -q 'line 2' err.txt || fail "'$bad': the message does not name line 2: $(cat err.txt)"
 done
+
+# SIGINT and SIGTERM end it, also once it has opened the screen that SDL's handlers come with.
+for signal in INT TERM; do
+    printf 'run 100000000 1\n' | timeout -s "$signal" 1 ${DROMLIN_EMULATOR:-} "$replay" >/dev/null &
+    pid=$!
+    ended "$pid" 30 || { kill -KILL "$pid"; fail "SIG$signal did not end the replay tool"; }
+done
+printf 'seed 4294967295\nframe 1\n' | run_replay . "$replay" >/dev/null || fail "the largest seed"
 
 finish "replay"

@@ -7,6 +7,8 @@
 #include "tools/replay/headless.h"
 
 #include <SDL.h>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -36,6 +38,10 @@ void needScreen() {
     if (!open && !(open = openHeadlessScreen(0))) {
         std::exit(1);
     }
+    // SDL's handlers only queue a quit event, which the tool never reads: SIGINT and SIGTERM
+    // end it at once, as before the screen.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 struct Script {
@@ -51,12 +57,23 @@ struct Script {
         }
         return value;
     }
-    unsigned long count(std::size_t i) const {
-        const char *text = words.at(i).c_str();
-        char *end = nullptr;
-        const unsigned long value = std::strtoul(text, &end, 10);
-        if (end == text || *end != '\0') {
-            fail(line, "not a whole number: " + words[i]);
+    // Digits only, no sign, from lo to hi: the same on 32- and 64-bit builds, which strtoul
+    // is not (it takes a minus sign, and wraps or saturates by the size of a long).
+    std::uint64_t count(std::size_t i, std::uint64_t lo, std::uint64_t hi) const {
+        const std::string &text = words.at(i);
+        std::uint64_t value = 0;
+        bool inRange = !text.empty();
+        for (char c : text) {
+            if (c < '0' || c > '9') {
+                fail(line, "not a whole number: " + text);
+            }
+            const unsigned digit = static_cast<unsigned>(c - '0');
+            inRange = inRange && value <= (hi - digit) / 10;
+            value = inRange ? value * 10 + digit : value;
+        }
+        if (text.empty() || !inRange || value < lo) {
+            fail(line, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                           " expected: " + text);
         }
         return value;
     }
@@ -91,7 +108,7 @@ void execute(const Script &s) {
     const std::string &command = s.words[0];
     if (command == "seed") {
         s.expect(2, 2);
-        seedRandom(static_cast<unsigned>(s.count(1)));
+        seedRandom(static_cast<unsigned>(s.count(1, 0, 4294967295u)));
     } else if (command == "highscore") {
         s.expect(2, 2);
         highscore = s.number(1);
@@ -114,14 +131,11 @@ void execute(const Script &s) {
         printState();
     } else if (command == "run") {
         s.expect(3, 4);
-        const unsigned long n = s.count(1);
-        if (n < 1) {
-            fail(s.line, "run needs at least one frame");
-        }
+        const std::uint64_t n = s.count(1, 1, 4294967295u);
         needScreen();
         Script one = s;
         one.words.erase(one.words.begin() + 1);
-        for (unsigned long i = 0; i < n; ++i) {
+        for (std::uint64_t i = 0; i < n; ++i) {
             frame(one, true);
         }
         printState();
@@ -148,6 +162,9 @@ int main() {
     std::string text;
     while (std::getline(std::cin, text)) {
         ++script.line;
+        if (text.find('\0') != std::string::npos) {
+            fail(script.line, "a NUL byte in the line");
+        }
         std::istringstream in(text);
         script.words.clear();
         for (std::string word; in >> word;) {
