@@ -26,7 +26,10 @@ extern "C" void onQuitSignal(int) {
     quitsignal = 1; // async-signal-safe: nothing else happens in the handler
 }
 
-const int QUIT_SIGNALS[] = {SIGINT, SIGTERM};
+// Interrupt and terminate, and a closed terminal (hang-up) or quit key: all end the game as
+// a quit event does, the volume saved.
+const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int QUIT_SIGNAL_COUNT = sizeof QUIT_SIGNALS / sizeof QUIT_SIGNALS[0];
 
 // SDL's handlers push a quit event, which waits for the event queue's lock: a signal that
 // lands while the main thread holds that lock deadlocks the game for good. Ours only set a
@@ -34,11 +37,11 @@ const int QUIT_SIGNALS[] = {SIGINT, SIGTERM};
 // player's shell ignores stays ignored. The signals are held back from before SDL installs
 // its handlers until ours are in place, and reach ours then.
 sigset_t held;
-bool atDefault[2];
+bool atDefault[QUIT_SIGNAL_COUNT];
 
 void holdQuitSignals() {
     sigemptyset(&held);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < QUIT_SIGNAL_COUNT; ++i) {
         struct sigaction old;
         sigaction(QUIT_SIGNALS[i], nullptr, &old);
         atDefault[i] = old.sa_handler == SIG_DFL;
@@ -51,12 +54,30 @@ void takeQuitSignals() {
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < QUIT_SIGNAL_COUNT; ++i) {
         if (atDefault[i]) {
             sigaction(QUIT_SIGNALS[i], &action, nullptr);
         }
     }
     sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+// Through sigaction, which every C library of ours hands to the kernel (newlib's signal keeps
+// a table of its own).
+void setDisposition(int number, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+}
+
+// Where the process ends without the exit sequence, as Xlib ends it when the display goes
+// away, the volume set with the buttons is still kept.
+bool volumesaved;
+extern "C" void saveVolumeAtExit() {
+    if (!volumesaved) {
+        saveVolume();
+    }
 }
 
 void drainEvents() {
@@ -73,6 +94,9 @@ void drainEvents() {
 } // namespace
 
 bool startUp() {
+    // A closed pipe on stderr (a library's message after the terminal went) must not kill the
+    // game before it saves; the launcher gets SIGPIPE back at its default.
+    setDisposition(SIGPIPE, SIG_IGN);
     preparePlatform();
     mediafolder = mediaFolder();
     exithint = exitHint();
@@ -99,6 +123,7 @@ bool startUp() {
     SDL_JoystickOpen(0);
     SDL_ShowCursor(SDL_DISABLE);
     openAudioAndLoadVolume();
+    std::atexit(saveVolumeAtExit); // only now: before it, the stored volume is not yet read
     seedRandom(static_cast<unsigned>(std::time(nullptr)));
     loadMedia();
     loadHighscore();
@@ -130,6 +155,7 @@ void runFrame() {
 
 void closeDown() {
     saveVolume();
+    volumesaved = true;
     closeScreen();
     screen = nullptr;
     Mix_CloseAudio();
@@ -139,6 +165,7 @@ void closeDown() {
 void handOver() {
     // A failed chdir is harmless: the launcher is started by its absolute path.
     [[maybe_unused]] const int moved = chdir("/usr/gp2x");
+    setDisposition(SIGPIPE, SIG_DFL);
     execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", static_cast<char *>(nullptr));
 }
 

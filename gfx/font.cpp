@@ -1,7 +1,11 @@
 #include "gfx/gfx.h"
 
 #include <SDL_image.h>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dromlin {
 
@@ -9,8 +13,50 @@ std::string mediafolder = "Media";
 SDL_Surface *fontimage;
 SDL_Rect fontglyphs[GLYPH_COUNT];
 
+namespace {
+
+// A PNG's first 24 bytes: the signature, then the header chunk with the size.
+bool smallPng(int fd) {
+    unsigned char head[24];
+    if (read(fd, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
+        std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    const auto side = [&head](int at) {
+        return static_cast<unsigned long>(head[at]) << 24 |
+               static_cast<unsigned long>(head[at + 1]) << 16 |
+               static_cast<unsigned long>(head[at + 2]) << 8 | head[at + 3];
+    };
+    const unsigned long width = side(16), height = side(20);
+    return width >= 1 && width <= MAX_IMAGE_SIDE && height >= 1 && height <= MAX_IMAGE_SIDE &&
+           lseek(fd, 0, SEEK_SET) == 0;
+}
+
+} // namespace
+
+SDL_RWops *openMediaFile(const char *path, bool png) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info;
+    FILE *file = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (!png || smallPng(fd))) {
+        file = fdopen(fd, "rb");
+    }
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    SDL_RWops *source = SDL_RWFromFP(file, SDL_TRUE);
+    if (source == nullptr) {
+        std::fclose(file);
+    }
+    return source;
+}
+
 SDL_Surface *loadColourKeyedImage(const char *path) {
-    SDL_Surface *loaded = IMG_Load(path);
+    SDL_Surface *loaded = IMG_Load_RW(openMediaFile(path, true), 1);
     if (loaded == nullptr) {
         return nullptr;
     }

@@ -27,7 +27,15 @@ extern const char *exithint;             // the second text line: how to leave t
 // says otherwise at start-up. Read by the font and the sound alike.
 extern std::string mediafolder;
 
-// An image converted to the screen's format with pure cyan as its colour key, or null.
+// The largest width and height of an image the game loads: the font is 570 x 10.
+constexpr unsigned long MAX_IMAGE_SIDE = 4096;
+// A media file opened for loading without ever waiting on it: a regular file only (a FIFO or
+// a device there could block the open or the load for good), and for an image (png) a PNG
+// whose header declares at most MAX_IMAGE_SIDE pixels a side, so that a huge one is never
+// decoded. Null for anything else, as for a missing file.
+SDL_RWops *openMediaFile(const char *path, bool png);
+// A PNG (openMediaFile) converted to the screen's format with pure cyan as its colour key, or
+// null.
 // The caller owns the surface. Needs the video mode to be set. Called by loadFont, and by the
 // tests.
 SDL_Surface *loadColourKeyedImage(const char *path);

@@ -9,13 +9,20 @@ namespace dromlin {
 
 Mix_Music *music;
 
+namespace {
+SDL_RWops *musicsource;
+} // namespace
+
 void openAudioAndLoadVolume() {
     Mix_OpenAudio(22050, AUDIO_U8, 1, 256);
     loadVolume();
 }
 
 void startMusic() {
-    music = Mix_LoadMUS((mediafolder + "/Harrowlight.ogg").c_str());
+    // The music reads its file while it plays: the source stays open for good, as the music
+    // does, and is kept here also where the file was no music.
+    musicsource = openMediaFile((mediafolder + "/Harrowlight.ogg").c_str(), false);
+    music = musicsource != nullptr ? Mix_LoadMUS_RW(musicsource) : nullptr;
     Mix_PlayMusic(music, -1);
 }
 

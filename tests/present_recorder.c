@@ -1,12 +1,13 @@
 /* Preloaded into the game by the desktop tests: records what the game asks of SDL's video
    without changing any of it. In the file named by DROMLIN_PRESENT_LOG it writes a line per
-   media file loaded ("load PATH"), per mode set ("mode W H BPP FLAGS") and per presented
+   media file opened ("load PATH"), per mode set ("mode W H BPP FLAGS") and per presented
    frame ("frame NANOSECONDS SCORE"), the score read from the glyphs blitted on the score
    line. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -50,16 +51,34 @@ static void loaded(const char *path) {
     say(text);
 }
 
-SDL_Surface *IMG_Load(const char *path) {
-    loaded(path);
-    SDL_Surface *(*next)(const char *) = real("IMG_Load");
-    return next(path);
+/* The game opens each media file itself, then hands SDL the open file: "load PATH" for every
+   open of a file named as one of the two. */
+static void opening(const char *path) {
+    const char *name = strrchr(path, '/');
+    name = name != NULL ? name + 1 : path;
+    if (strcmp(name, "fontimage.png") == 0 || strcmp(name, "Harrowlight.ogg") == 0) {
+        loaded(path);
+    }
 }
 
-void *Mix_LoadMUS(const char *path) {
-    loaded(path);
-    void *(*next)(const char *) = real("Mix_LoadMUS");
-    return next(path);
+int open(const char *path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    opening(path);
+    int (*next)(const char *, int, ...) = real("open");
+    return next(path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    opening(path);
+    int (*next)(const char *, int, ...) = real("open64");
+    return next(path, flags, mode);
 }
 
 SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {

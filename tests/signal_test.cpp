@@ -1,4 +1,5 @@
-// Interrupt and termination signals end the real game binary through its normal exit.
+// Interrupt, termination, hang-up and quit signals end the real game binary through its
+// normal exit.
 #include "sdl_support.h"
 
 #include <csignal>
@@ -27,11 +28,11 @@ bool catches(pid_t pid, int signal) {
     return false;
 }
 
-TEST(Signals, InterruptAndTerminateEndTheGameNormally) {
+TEST(Signals, InterruptTerminateHangUpAndQuitEndTheGameNormally) {
     if (std::string(DROMLIN_GAME).empty()) {
         GTEST_SKIP() << "the game binary of a cross build cannot be started here";
     }
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         testing_support::TempDir dir;
         ASSERT_EQ(symlink(DROMLIN_SOURCE_DIR "/Media", "Media"), 0);
@@ -39,8 +40,9 @@ TEST(Signals, InterruptAndTerminateEndTheGameNormally) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // SDL takes over only a signal still at its default, as a player's shell leaves it.
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGTERM, SIG_DFL);
+            for (int each : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+                std::signal(each, SIG_DFL);
+            }
             execl(DROMLIN_GAME, DROMLIN_GAME, static_cast<char *>(nullptr));
             _exit(127);
         }

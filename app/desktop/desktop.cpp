@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dromlin {
 
@@ -60,7 +61,8 @@ const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
                      "volume; F11 or Alt+Enter switch full screen; Escape ends the game.\n"
                      "The volume and the best score are kept in volume.setting and Dromlin.score\n"
                      "in ${XDG_DATA_HOME:-~/.local/share}/dromlin, or beside a Media folder in\n"
-                     "the folder the game was started from.\n";
+                     "the folder the game was started from; where no player's folder can be\n"
+                     "made, in the folder it was started from, and the game says so.\n";
 
 bool setMode(bool full) {
     int width, height;
@@ -232,18 +234,25 @@ std::string programFolder() {
     return slash == nullptr ? "" : std::string(path, static_cast<std::size_t>(slash - path));
 }
 
-// The player's own folder for the game's files: ${XDG_DATA_HOME:-~/.local/share}/dromlin.
-std::string playerFolder() {
+// The player's own folder for the game's files, ${XDG_DATA_HOME:-~/.local/share}/dromlin, and
+// where that cannot be had, the same under the home that the password file gives (HOME unset
+// or wrong, as for a service account). Only absolute paths: a relative one would depend on
+// the starting folder.
+std::vector<std::string> playerFolders() {
+    std::vector<std::string> folders;
     const char *data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && data[0] == '/') {
-        return std::string(data) + "/dromlin";
+        folders.push_back(std::string(data) + "/dromlin");
     }
     const char *home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd *user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
+    if (home != nullptr && home[0] == '/') {
+        folders.push_back(std::string(home) + "/.local/share/dromlin");
     }
-    return home == nullptr ? "" : std::string(home) + "/.local/share/dromlin";
+    const passwd *user = getpwuid(getuid());
+    if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+        folders.push_back(std::string(user->pw_dir) + "/.local/share/dromlin");
+    }
+    return folders;
 }
 
 bool makeFolders(const std::string &path) {
@@ -282,10 +291,15 @@ void chooseFolders() {
             break;
         }
     }
-    const std::string files = playerFolder();
-    if (!files.empty() && makeFolders(files)) {
-        [[maybe_unused]] const int moved = chdir(files.c_str()); // else: where it was started
+    for (const std::string &files : playerFolders()) {
+        if (makeFolders(files) && access(files.c_str(), W_OK) == 0 && chdir(files.c_str()) == 0) {
+            return;
+        }
     }
+    std::fprintf(stderr,
+                 "dromlin: no player's folder can be made (${XDG_DATA_HOME:-~/.local/share}/"
+                 "dromlin): the volume and the best score are kept in the folder the game "
+                 "was started from\n");
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 // which plays the music through the browser, is used as it is.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
+#include <unistd.h>
 
 namespace {
 
@@ -347,6 +350,62 @@ int SDL_UpperBlit(SDL_Surface *src, const SDL_Rect *srcrect, SDL_Surface *dst, S
 
 int SDL_Flip(SDL_Surface *) {
     return 0; // the browser's layer presents the screen itself
+}
+
+// ---- Media the game opens itself and hands over as an open file ----
+// The browser's SDL knows its media by name (the page decoded the images at preload, and the
+// music plays through an element of the page): the record keeps the file, whose name the
+// file system gives back through /proc/self/fd.
+
+static int closeFile(SDL_RWops *source) {
+    std::fclose(static_cast<FILE *>(source->hidden.unknown.data1));
+    std::free(source);
+    return 0;
+}
+
+// The name of the file the record holds into name, or "" when there is none.
+static void nameOf(SDL_RWops *source, char *name, std::size_t size) {
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d",
+                  fileno(static_cast<FILE *>(source->hidden.unknown.data1)));
+    const ssize_t n = readlink(link, name, size - 1);
+    name[n > 0 ? n : 0] = '\0';
+}
+
+// Emscripten's header declares the file as void *.
+SDL_RWops *SDL_RWFromFP(void *file, SDL_bool autoclose) {
+    auto *source = static_cast<SDL_RWops *>(std::calloc(1, sizeof(SDL_RWops)));
+    if (source == nullptr) {
+        if (autoclose) {
+            std::fclose(static_cast<FILE *>(file));
+        }
+        return nullptr;
+    }
+    source->hidden.unknown.data1 = file;
+    source->close = closeFile; // the file is always the record's: nothing else holds it
+    return source;
+}
+
+SDL_Surface *IMG_Load_RW(SDL_RWops *source, int freesource) {
+    if (source == nullptr) {
+        return nullptr;
+    }
+    char name[4096];
+    nameOf(source, name, sizeof name);
+    SDL_Surface *image = IMG_Load(name);
+    if (freesource) {
+        SDL_RWclose(source);
+    }
+    return image;
+}
+
+Mix_Music *Mix_LoadMUS_RW(SDL_RWops *source) {
+    if (source == nullptr) {
+        return nullptr;
+    }
+    char name[4096];
+    nameOf(source, name, sizeof name);
+    return Mix_LoadMUS(name);
 }
 
 // Images the page has preloaded, decoded by the browser.

@@ -40,8 +40,11 @@ void needScreen() {
     }
     // SDL's handlers only queue a quit event, which the tool never reads: SIGINT and SIGTERM
     // end it at once, as before the screen.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 struct Script {

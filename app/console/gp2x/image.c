@@ -1,22 +1,29 @@
-/* IMG_Load for the console's build: PNG only, on libpng, in the surface layout SDL_image
-   gives (bytes in R, G, B[, A] order), so the game converts it as it does on a desktop. */
+/* IMG_Load and IMG_Load_RW for the console's build: PNG only, on libpng, in the surface layout
+   SDL_image gives (bytes in R, G, B[, A] order), so the game converts it as it does on a
+   desktop. */
 #include <png.h>
-#include <stdio.h>
 
 #include "SDL.h"
 #include "SDL_image.h"
 
 struct reading {
-    FILE *file;
+    SDL_RWops *source;
     png_structp png;
     png_infop info;
     SDL_Surface *surface;
     png_bytep *rows;
 };
 
+static void readSource(png_structp png, png_bytep data, png_size_t length) {
+    SDL_RWops *source = png_get_io_ptr(png);
+    if (SDL_RWread(source, data, 1, (int)length) != (int)length) {
+        png_error(png, "the file ends early");
+    }
+}
+
 /* Everything after the set-up, apart so that nothing it changes is live across setjmp. */
 static int decode(struct reading *r) {
-    png_init_io(r->png, r->file);
+    png_set_read_fn(r->png, r->source, readSource);
     png_read_info(r->png, r->info);
     png_set_strip_16(r->png);
     png_set_packing(r->png);
@@ -46,13 +53,12 @@ static int decode(struct reading *r) {
     return 0;
 }
 
-SDL_Surface *IMG_Load(const char *path) {
+SDL_Surface *IMG_Load_RW(SDL_RWops *source, int freesource) {
     struct reading r = {0};
-    r.file = fopen(path, "rb");
-    if (r.file == NULL) {
-        SDL_SetError("cannot open %s", path);
+    if (source == NULL) {
         return NULL;
     }
+    r.source = source;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
     r.info = r.png != NULL ? png_create_info_struct(r.png) : NULL;
     struct reading *volatile held = &r; /* reached after a longjmp */
@@ -60,16 +66,27 @@ SDL_Surface *IMG_Load(const char *path) {
     if (r.info == NULL) {
         SDL_SetError("out of memory for libpng");
     } else if (setjmp(png_jmpbuf(r.png)) != 0) {
-        SDL_SetError("%s is no readable PNG", path);
+        SDL_SetError("no readable PNG");
     } else {
         ok = decode(held) == 0;
     }
     png_destroy_read_struct(&held->png, &held->info, NULL);
     SDL_free(held->rows);
-    fclose(held->file);
+    if (freesource) {
+        SDL_RWclose(held->source);
+    }
     if (!ok) {
         SDL_FreeSurface(held->surface);
         return NULL;
     }
     return held->surface;
+}
+
+SDL_Surface *IMG_Load(const char *path) {
+    SDL_RWops *source = SDL_RWFromFile(path, "rb");
+    if (source == NULL) {
+        SDL_SetError("cannot open %s", path);
+        return NULL;
+    }
+    return IMG_Load_RW(source, 1);
 }
