@@ -41,6 +41,23 @@ desktop)
     done
     case $modes in "mode "*" 0 0x00000000") ;; *) fail "a desktop's window: $modes" ;; esac
     [ "$rate" -ge 50 ] && [ "$rate" -le 65 ] || fail "a desktop's frames are not paced: $rate a second"
+    # No player's folder to be had (a user with no home, as a service account): the files go
+    # to the starting folder, and the game says so once. Only root can be such a user here.
+    if [ "$(id -u)" = 0 ] && [ -z "${DROMLIN_EMULATOR:-}" ] && command -v setpriv >/dev/null; then
+        mkdir "$work/homeless"
+        chmod 755 "$work"
+        chown 54321:54321 "$work/homeless"
+        launch "$work/homeless" "$work/homeless.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+            HOME=/nonexistent XDG_DATA_HOME=/proc/none \
+            setpriv --reuid=54321 --regid=54321 --clear-groups "$game"
+        ready "$gamepid" || fail "homeless: the game did not start"
+        sleep 0.5
+        kill -TERM "$gamepid"
+        ended "$gamepid" || kill -KILL "$gamepid"
+        [ "$(grep -c "no player's folder" "$work/homeless.log")" = 1 ] ||
+            fail "homeless: no word of the fallback: $(head -c 300 "$work/homeless.log")"
+        [ -f "$work/homeless/volume.setting" ] || fail "homeless: no volume.setting where it started"
+    fi
     ;;
 esac
 finish "platform"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Two games of one player saving their best scores at the same moment never leave the score
-# file empty or mixed: a reader between them always finds one whole number, one of the two;
-# and both writers killed at a random moment leave one of the two values. On the file system
+# file empty or mixed: a reader between them always finds one whole number; and both writers
+# killed at a random moment leave the old value or one of the two new ones. On the file system
 # the tests run on, and on a tmpfs (/dev/shm) where there is one.
 #   save_race.sh SAVE_RACE
 set -u
@@ -14,24 +14,25 @@ race_in() {
     dir=$1
     cd "$dir" || return
     printf '1\n\n' >Dromlin.score
-    "$race" write 4242 2 & a=$!
-    "$race" write 1e+09 2 & b=$!
-    out=$("$race" read 2) || fail "$dir: $out"
+    ${DROMLIN_EMULATOR:-} "$race" write 4242 2 & a=$!
+    ${DROMLIN_EMULATOR:-} "$race" write 1e+09 2 & b=$!
+    out=$(${DROMLIN_EMULATOR:-} "$race" read 2) || fail "$dir: $out"
     wait "$a" "$b"
     echo "$dir: $out"
     # Killed while saving, at a random moment.
     bad=0
     i=0
     while [ $i -lt 100 ]; do
-        "$race" write 4242 5 & a=$!
-        "$race" write 1e+09 5 & b=$!
+        ${DROMLIN_EMULATOR:-} "$race" write 4242 5 & a=$!
+        ${DROMLIN_EMULATOR:-} "$race" write 1e+09 5 & b=$!
         sleep "0.0$(awk -v s="$i$$" 'BEGIN { srand(s); printf "%02d", rand() * 50 }')"
         kill -KILL "$a" "$b"
         wait "$a" "$b" 2>/dev/null
-        case "$(cat Dromlin.score)" in 4242 | 1e+09) ;; *) bad=$((bad + 1)) ;; esac
+        # The old value or either new one (a kill may come before the first save).
+        case "$(cat Dromlin.score)" in 1 | 4242 | 1e+09) ;; *) bad=$((bad + 1)) ;; esac
         i=$((i + 1))
     done
-    [ "$bad" = 0 ] || fail "$dir: $bad of 100 kills left neither value: '$(cat Dromlin.score)'"
+    [ "$bad" = 0 ] || fail "$dir: $bad of 100 kills left no value of theirs: '$(cat Dromlin.score)'"
     left=$(ls -A | grep -v -x Dromlin.score | wc -l)
     [ "$left" -le 8 ] || fail "$dir: $left temporaries left by the killed saves"
     echo "$dir: 100 kills during saves, the file always whole; $left stale temporaries left"

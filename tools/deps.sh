@@ -50,7 +50,7 @@ if [ "$(id -u)" != 0 ]; then
     sudo=sudo
 fi
 count=$(echo $missing | wc -w)
-echo "dromlin: installing $count missing Debian package(s) with what they need (a first test set-up takes a few minutes):"
+echo "dromlin: installing $count missing Debian package(s) with what they need (half a minute for playing, a few minutes for every test):"
 echo "dromlin:  $missing"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -18,8 +18,9 @@ mkdir -p "$build"
 # One build at a time in the folder: the tests build the site and the replay tool at once.
 exec 9>"$build/.lock"
 flock 9
+# emcmake says what it runs on stderr: only its failures are worth showing.
 emcmake cmake -S "$here" -B "$build" -DDROMLIN_PLATFORM=web -DCMAKE_BUILD_TYPE=Release \
-    -DDROMLIN_WERROR=ON >/dev/null
+    -DDROMLIN_WERROR=ON >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" --target "$target" -j"$(nproc)" >/dev/null
 if [ "$target" = dromlin-replay ]; then
     cp "$build/dromlin-replay.js" "$2"
