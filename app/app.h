@@ -56,6 +56,10 @@ void translateInput();
 void presentFrame();
 // Exit: frees what openScreen made (the shell forgets the screen).
 void closeScreen();
+// Start-up failed (no SDL, no video mode), before the program ends with status 1. The console
+// hands over to its menu launcher, whose process the game has taken, so that the player is
+// never left with a dead screen; elsewhere there is nothing to do.
+void startUpFailed();
 
 // For the platforms with keys: queues a joystick button event for every mapped key event
 // waiting in the queue, and calls fullscreenKey (where not null) on F11 or Alt+Enter.

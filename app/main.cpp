@@ -6,6 +6,7 @@ int main(int argc, char **argv) {
         return status;
     }
     if (!startUp()) {
+        startUpFailed();
         return 1;
     }
     while (!shutdown) {

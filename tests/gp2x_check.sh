@@ -86,6 +86,8 @@ mask() { # BITS...: the buttons held from now on, as the 32-bit little-endian ma
     for bit in "$@"; do m=$((m | 1 << bit)); done
     printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((m & 255)) $((m >> 8 & 255)) $((m >> 16 & 255)) $((m >> 24 & 255)))" >&3
 }
+# od_nonzero FILE: the framebuffer has been drawn into.
+od_nonzero() { od -An -tx1 "$1" | grep -q '[1-9a-f]'; }
 # picture FILE: "white grey ballx text widest" of a framebuffer snapshot: the white and grey
 # (the ball, 175,175,175) pixels, the mean column of the grey ones, the dark pixels in the
 # text rows 5-44 and the most dark pixels in one row below them (a bar).
@@ -123,25 +125,33 @@ if [ "$2" -gt 50 ]; then
 else
     fail "no ball in the framebuffer: white $1, grey $2, text $4"
 fi
-# Steering: held left, the ball runs to the left wall and stays there, but for a new round
-# now and then, which starts it in the middle again; it is never right of the middle.
-mask 2
-sleep 0.3
-wall=0 right=0 columns=""
-for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    cp "$game/fb" "$work/left"
-    set -- $(picture "$work/left")
-    columns="$columns $3"
-    case $(awk -v x="$3" 'BEGIN { print (x > 160 ? "right" : x >= 0 && x < 20 ? "wall" : "") }') in
-    wall) wall=$((wall + 1)) ;;
-    right) right=$((right + 1)) ;;
-    esac
-    sleep 0.05
-done
-mask
-[ "$wall" -ge 8 ] && [ "$right" = 0 ] ||
-    fail "held left, the ball was at the left wall in only $wall of 20 snapshots:$columns"
-echo "steering: the ball at the left wall in $wall of 20 snapshots, at columns$columns"
+# steers_left WHAT BIT: held, the bit makes the ball run to the left wall and stay there, but
+# for a new round now and then, which starts it in the middle again; it is never right of the
+# middle.
+steers_left() {
+    mask "$2"
+    sleep 0.3
+    wall=0 right=0 columns=""
+    for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        cp "$game/fb" "$work/left"
+        set -- "$1" $(picture "$work/left")
+        columns="$columns $4"
+        case $(awk -v x="$4" 'BEGIN { print (x > 160 ? "right" : x >= 0 && x < 20 ? "wall" : "") }') in
+        wall) wall=$((wall + 1)) ;;
+        right) right=$((right + 1)) ;;
+        esac
+        sleep 0.05
+    done
+    mask
+    [ "$wall" -ge 8 ] && [ "$right" = 0 ] ||
+        fail "$1 held, the ball was at the left wall in only $wall of 20 snapshots:$columns"
+    echo "steering with $1: the ball at the left wall in $wall of 20 snapshots, at columns$columns"
+    # Back to the middle for the next: the round restarts it there sooner or later.
+    sleep 1.5
+}
+steers_left "left (bit 2)" 2
+# The stick reports its diagonals on bits of their own: down-left is bit 3 alone.
+steers_left "down-left alone (bit 3)" 3
 sleep 0.3
 mask 9
 i=0
@@ -187,8 +197,41 @@ else
     echo "sound: $bytes bytes; the first second is the song's, $2 bytes of it not silent"
 fi
 
+# ---- Every way out ends in the hand-over ----
+# handed WHAT: the run's strace shows the launcher started, after a chdir to its folder.
+handed() {
+    grep -q '^[0-9]* chdir("/usr/gp2x")' "$work/$1.strace" &&
+        grep -q '^[0-9]* execve("/usr/gp2x/gp2xmenu",{"/usr/gp2x/gp2xmenu",NULL})' "$work/$1.strace" ||
+        fail "$1: no hand-over to the launcher: $(tail -n 3 "$work/$1.strace")"
+}
+# No framebuffer: the video mode fails, and the console is handed back at once.
+mkdir "$work/nofb"
+(cd "$work/nofb" && SDL_FBDEV=missing SDL_JOYSTICK_DEVICE=/dev/null SDL_PATH_DSP=dsp \
+    timeout 60 $arm -strace "$build/dromlin" >"$work/nofb.out" 2>"$work/nofb.strace")
+status=$?
+[ "$status" = 1 ] || fail "no framebuffer: status $status, not 1"
+handed nofb
+# No media: it plays without text and music, and SELECT hands over as ever.
+mkdir "$work/nomedia"
+dd if=/dev/zero of="$work/nomedia/fb" bs=640 count=240 2>/dev/null
+mkfifo "$work/nomedia/gpio"
+(cd "$work/nomedia" && SDL_FBDEV=fb SDL_JOYSTICK_DEVICE=gpio SDL_PATH_DSP=dsp \
+    exec $arm -strace "$build/dromlin" >"$work/nomedia.out" 2>"$work/nomedia.strace") &
+pid=$!
+exec 3<>"$work/nomedia/gpio"
+wait_for 300 od_nonzero "$work/nomedia/fb" || fail "no media: no picture"
+mask 9
+if ended "$pid" 200; then
+    handed nomedia
+else
+    fail "no media: the game did not leave on SELECT"
+    kill -9 "$pid"
+fi
+exec 3>&-
+
 # ---- System calls ----
-calls=$(cat "$work/layer.strace" "$work/replay.strace" "$work/game.strace" | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
+calls=$(cat "$work/layer.strace" "$work/replay.strace" "$work/game.strace" "$work/nofb.strace" \
+    "$work/nomedia.strace" | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
 [ -n "$calls" ] || fail "no system calls seen"
 for call in $calls; do
     grep -q "^$call " "$source/tests/gp2x/syscalls.txt" || fail "a system call Linux 2.4 may lack: $call"

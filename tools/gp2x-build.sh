@@ -156,7 +156,7 @@ compile SDLcore "$theirs -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/events -I$s/
 rm -f "$out/lib/libgp2xsdl.a" # ours: made anew each time, as the game is
 compile gp2xsdl "$ours -I$inc/SDL -I$s -I$s/video -I$s/audio -I$s/joystick -I$s/timer" \
     "$layer/sdl/video.c" "$layer/sdl/audio.c" "$layer/sdl/joystick.c" "$layer/sdl/timer.c" \
-    "$layer/sdl/device.c"
+    "$layer/sdl/device.c" "$layer/sdl/oss.c"
 compile ogg "$theirs -I$inc" "$src/ogg/src/bitwise.c" "$src/ogg/src/framing.c"
 t=$src/tremor
 compile vorbisidec "$theirs -fsigned-char -D_ARM_ASSEM_ -I$inc -I$t" "$t/mdct.c" "$t/block.c" \

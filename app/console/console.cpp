@@ -36,4 +36,8 @@ void presentFrame() {
 
 void closeScreen() {} // the video surface: SDL_Quit frees it
 
+void startUpFailed() {
+    handOver();
+}
+
 } // namespace dromlin

@@ -356,6 +356,8 @@ void presentFrame() {
     SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
 }
 
+void startUpFailed() {}
+
 void closeScreen() {
     SDL_FreeSurface(drawn);
     drawn = nullptr;

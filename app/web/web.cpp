@@ -87,6 +87,8 @@ void presentFrame() {
     EM_ASM({ Module.present($0); }, rgba);
 }
 
+void startUpFailed() {}
+
 void closeScreen() {
     SDL_FreeSurface(screen);
 }

@@ -2,9 +2,11 @@
    audio thread: Linux 2.4 has no futex, and the newlib under the game takes no locks, so a
    second thread decoding the music would share an unguarded heap with the game. Instead the
    event pump, which the game runs every frame, mixes and writes as many buffers as the
-   device has room for; the device holds 16 of them (about 190 ms at 22050 Hz), more than a
-   frame ever takes. A file that is no sound device (as the tests give) takes one buffer a
-   pump. */
+   device has room for. The device is asked for 16-bit stereo, the layout the GP2X's driver
+   keeps whatever it is given (it doubles mono and answers any format with 16-bit), so that
+   what it reports is in the bytes that are written; then for fragments of that size holding
+   about 185 ms (oss.c), more than a frame ever takes. SDL converts the game's 8-bit mono. A
+   file that is no sound device (as the tests give) takes one buffer a pump. */
 #include "SDL_config.h"
 
 #include <fcntl.h>
@@ -15,7 +17,9 @@
 #include "SDL_audio_c.h"
 #include "SDL_audiomem.h"
 #include "SDL_sysaudio.h"
+#include "SDL_timer.h"
 #include "gp2x.h"
+#include "oss.h"
 
 /* OSS requests and formats, as the kernel numbers them. */
 #define SNDCTL_DSP_SPEED 0xC0045002
@@ -25,7 +29,6 @@
 #define SNDCTL_DSP_GETOSPACE 0x8010500C
 #define AFMT_U8 0x08
 #define AFMT_S16_LE 0x10
-#define DEVICE_BUFFERS 16 /* and so at most as many a pump */
 
 #define _THIS SDL_AudioDevice *_this
 
@@ -33,6 +36,8 @@ struct SDL_PrivateAudioData {
     int fd;
     int isDevice;
     Uint8 *buffer;
+    struct ossState state;
+    Uint32 lastFeed; /* SDL_GetTicks of the last feed */
 };
 
 struct ospace {
@@ -45,26 +50,28 @@ static int GP2XAUD_Available(void) {
     return 1;
 }
 
-static int log2Of(Uint32 size) {
-    int n = 0;
-    while ((1u << (n + 1)) <= size) {
-        ++n;
-    }
-    return n;
-}
-
-/* Asks the device for the format, channels and rate; keeps what it grants. */
-static int configure(int fd, SDL_AudioSpec *sound) {
-    int format = sound->format == AUDIO_U8 ? AFMT_U8 : AFMT_S16_LE;
-    int channels = sound->channels;
+/* Asks the device for 16-bit stereo at the rate asked, then for fragments sized from the frame
+   it grants; keeps what it grants. */
+static int configure(int fd, SDL_AudioSpec *sound, struct ossState *state) {
+    int format = AFMT_S16_LE;
+    int channels = 2;
     int rate = sound->freq;
-    int fragments = (DEVICE_BUFFERS << 16) | log2Of(sound->size);
-    ioctl(fd, SNDCTL_DSP_SETFRAGMENT, &fragments); /* before the format, as OSS wants */
     if (ioctl(fd, SNDCTL_DSP_SETFMT, &format) < 0 ||
-        ioctl(fd, SNDCTL_DSP_CHANNELS, &channels) < 0 || ioctl(fd, SNDCTL_DSP_SPEED, &rate) < 0) {
+        ioctl(fd, SNDCTL_DSP_CHANNELS, &channels) < 0 || ioctl(fd, SNDCTL_DSP_SPEED, &rate) < 0 ||
+        (format != AFMT_U8 && format != AFMT_S16_LE) || channels < 1 || channels > 2) {
         SDL_SetError("the sound device refuses the format");
         return -1;
     }
+    const int frameBytes = (format == AFMT_U8 ? 1 : 2) * channels;
+    int fragments = ossFragmentRequest(rate, frameBytes);
+    ioctl(fd, SNDCTL_DSP_SETFRAGMENT, &fragments);
+    struct ospace space;
+    state->rate = rate;
+    state->frameBytes = frameBytes;
+    state->deviceBytes = ioctl(fd, SNDCTL_DSP_GETOSPACE, &space) == 0
+                             ? (long)space.fragstotal * space.fragsize
+                             : (long)(fragments >> 16) << (fragments & 0xFFFF);
+    /* The game's buffer of samples stays as many samples in the device's frames. */
     sound->format = format == AFMT_U8 ? AUDIO_U8 : AUDIO_S16LSB;
     sound->channels = (Uint8)channels;
     sound->freq = rate;
@@ -91,7 +98,7 @@ static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *sound) {
     }
     struct ospace space;
     _this->hidden->isDevice = ioctl(_this->hidden->fd, SNDCTL_DSP_GETOSPACE, &space) == 0;
-    if (_this->hidden->isDevice && configure(_this->hidden->fd, sound) < 0) {
+    if (_this->hidden->isDevice && configure(_this->hidden->fd, sound, &_this->hidden->state) < 0) {
         close(_this->hidden->fd);
         _this->hidden->fd = -1;
         return -1;
@@ -103,6 +110,7 @@ static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *sound) {
         SDL_OutOfMemory();
         return -1;
     }
+    _this->hidden->lastFeed = SDL_GetTicks();
     opened = _this;
     return 1; /* no thread: the pump feeds the device */
 }
@@ -141,14 +149,16 @@ void gp2xFeedSound(void) {
     int buffers = 1;
     if (audio->hidden->isDevice) {
         struct ospace space;
-        if (ioctl(audio->hidden->fd, SNDCTL_DSP_GETOSPACE, &space) < 0) {
-            return;
-        }
-        const SDL_AudioSpec *const sound = &audio->spec;
-        buffers = space.bytes / (int)sound->size;
-        if (buffers > DEVICE_BUFFERS) {
-            buffers = DEVICE_BUFFERS;
-        }
+        const int freeBytes =
+            ioctl(audio->hidden->fd, SNDCTL_DSP_GETOSPACE, &space) == 0 ? space.bytes : -1;
+        const Uint32 now = SDL_GetTicks();
+        const int elapsed = (int)(now - audio->hidden->lastFeed);
+        audio->hidden->lastFeed = now;
+        /* What one feed writes: the game's buffer in the device's frames. */
+        const int bytes = audio->convert.needed
+                              ? (int)(audio->convert.len * audio->convert.len_ratio)
+                              : (int)audio->spec.size;
+        buffers = ossBuffersThatFit(&audio->hidden->state, freeBytes, bytes, elapsed);
     }
     for (int i = 0; i < buffers; ++i) {
         feedOne(audio);

@@ -1,8 +1,11 @@
 /* SDL 1.2's joystick on the GP2X: the buttons, read from /dev/GPIO (or SDL_JOYSTICK_DEVICE)
    as a 32-bit mask of the buttons held, one bit a button. They come as joystick 0, with
-   button number = bit number. The console's device answers every read with the mask of the
-   moment; a pipe standing in for it (as in the tests) gives each mask written to it in turn,
-   and every mask waiting is taken. */
+   button number = bit number for bits 0 to 18 (the F100 reads the bits above as 1). The stick
+   reports each of its eight directions on a bit of its own, so its diagonals also count as
+   the way they lean: up-left (1) and down-left (3) raise left (2), down-right (5) and
+   up-right (7) raise right (6); rolling the thumb onto a diagonal keeps the ball steering. The
+   console's device answers every read with the mask of the moment; a pipe standing in for it (as in
+   the tests) gives each mask written to it in turn, and every mask waiting is taken. */
 #include "SDL_config.h"
 
 #include <fcntl.h>
@@ -14,7 +17,8 @@
 #include "SDL_joystick_c.h"
 #include "SDL_sysjoystick.h"
 
-#define BUTTONS 32
+#define BUTTONS 19
+#define BIT(n) (1u << (n))
 #define MASKS_PER_UPDATE 64 /* bounds the time an update may take on a full pipe */
 
 struct joystick_hwdata {
@@ -60,7 +64,19 @@ int SDL_SYS_JoystickOpen(SDL_Joystick *joystick) {
     return 0;
 }
 
-static void report(SDL_Joystick *joystick, Uint32 mask) {
+static Uint32 buttonsOf(Uint32 mask) {
+    mask &= BIT(BUTTONS) - 1;
+    if (mask & (BIT(1) | BIT(3))) {
+        mask |= BIT(2);
+    }
+    if (mask & (BIT(5) | BIT(7))) {
+        mask |= BIT(6);
+    }
+    return mask;
+}
+
+static void report(SDL_Joystick *joystick, Uint32 bits) {
+    const Uint32 mask = buttonsOf(bits);
     const Uint32 changed = mask ^ joystick->hwdata->held;
     for (int button = 0; button < BUTTONS; ++button) {
         if (changed & (1u << button)) {
