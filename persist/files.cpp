@@ -1,7 +1,9 @@
 #include "game/game.h"
 #include "persist/persist.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,16 +141,92 @@ struct Scanner {
         }
         std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "e%lld", power);
         // The C locale's decimal point whatever the player's locale; the text is a plain
-        // decimal number by now, so strtof sees no "inf", "nan" or hexadecimal form.
+        // decimal number by now, so strtod sees no "inf", "nan" or hexadecimal form.
         static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        errno = 0;
-        const float value = strtof_l(text, nullptr, c);
+        const float value = settle(strtod_l(text, nullptr, c), power);
         // Underflow rounds to the nearest float (zero or subnormal); only overflow is refused.
-        if (errno == ERANGE && std::isinf(value)) {
+        if (std::isinf(value)) {
             return false;
         }
         target = value;
         return true;
+    }
+
+    // The float nearest the number from its double d, correctly rounded. Not every C library
+    // rounds strtof once (newlib's converts strtod's double), and a double rounded again to a
+    // float errs exactly where the double fell on the midpoint of two floats while the number
+    // itself lies off it: there the digits decide. power places them as in finish.
+    float settle(double d, long long power) const {
+        const float near = static_cast<float>(d); // infinity past the largest float's midpoint
+        const double magnitude = std::fabs(d);
+        const double beyond = std::ldexp(1.0, 128); // where the float after the largest would be
+        // The neighbouring floats below and above the magnitude, as doubles.
+        double below, above;
+        if (std::isinf(near)) {
+            below = FLT_MAX;
+            above = beyond;
+        } else {
+            const float nearest = std::fabs(near);
+            if (static_cast<double>(nearest) == magnitude) {
+                return near; // a float itself: nothing to settle
+            }
+            const float next =
+                std::nextafter(nearest, static_cast<double>(nearest) < magnitude ? INFINITY : 0.0f);
+            below = std::fmin(static_cast<double>(nearest), static_cast<double>(next));
+            above = std::isinf(next)
+                        ? beyond
+                        : std::fmax(static_cast<double>(nearest), static_cast<double>(next));
+        }
+        // Exact: two neighbouring floats' sum fits a double.
+        if (magnitude != (below + above) / 2) {
+            return near;
+        }
+        const int order = compareWith(magnitude, power);
+        if (order == 0) {
+            return near; // on the midpoint itself: to even, as the conversion did
+        }
+        const double chosen = order > 0 ? above : below;
+        const float result = chosen == beyond ? INFINITY : static_cast<float>(chosen);
+        return negative ? -result : result;
+    }
+
+    // -1, 0 or 1 as the number's magnitude is below, at or above a positive double's, digit by
+    // digit (a float's midpoint has at most 112 significant digits, well within those kept).
+    int compareWith(double value, long long power) const {
+        char exact[1100];
+        std::snprintf(exact, sizeof exact, "%.900e", value);
+        const char *exponentAt = std::strchr(exact, 'e');
+        const long long valueExponent = std::atoll(exponentAt + 1);
+        char valueDigits[1000];
+        int valueCount = 0;
+        for (const char *p = exact; p < exponentAt; ++p) {
+            if (isDigit(*p)) {
+                valueDigits[valueCount++] = *p;
+            }
+        }
+        // The number's digits: the kept ones, then the sticky one.
+        char own[KEPT_DIGITS + 1];
+        int ownCount = 0;
+        for (int i = 0; i < kept; ++i) {
+            own[ownCount++] = digits[i];
+        }
+        if (sticky) {
+            own[ownCount++] = '1';
+        }
+        if (ownCount == 0) {
+            return -1; // zero
+        }
+        const long long ownExponent = power + ownCount - 1;
+        if (ownExponent != valueExponent) {
+            return ownExponent < valueExponent ? -1 : 1;
+        }
+        for (int i = 0; i < std::max(ownCount, valueCount); ++i) {
+            const char a = i < ownCount ? own[i] : '0', b = i < valueCount ? valueDigits[i] : '0';
+            if (a != b) {
+                return a < b ? -1 : 1;
+            }
+        }
+        return 0;
     }
 };
 

@@ -30,16 +30,28 @@ for program in dromlin dromlin-replay; do
     arm-none-eabi-readelf -lW "$binary" | grep -q INTERP && fail "$program asks for a loader"
     arm-none-eabi-readelf -A "$binary" | grep -q "Tag_CPU_arch: v4T" || fail "$program is not ARMv4T"
     arm-none-eabi-readelf -A "$binary" | grep -q "Tag_FP_arch" && fail "$program uses an FPU"
-    # Instructions the ARM920T lacks (ARMv5 and later, VFP), and the user helpers at the top
-    # of memory that only Linux 2.6.12 and later map. libgcc's unwinder has helpers that
-    # restore VFP registers, reached only for frames whose unwind tables say they saved
-    # some, which no soft-float code does: those six are let be.
+    # Every instruction is one of ARMv4T's, as objdump names them, with a condition and the
+    # flag-setting s where they apply; udf, the undefined instruction, traps on every ARM
+    # (abort's). The only exceptions are libgcc's unwinder helpers that save and restore VFP,
+    # iWMMXt and FPA registers: reached only for frames whose unwind tables say they saved
+    # such registers, which no soft-float ARMv4T code does. The user helpers at the top of
+    # memory, which only Linux 2.6.12 and later map, are never reached for either.
     arm-none-eabi-objdump -d "$binary" >"$work/$program.s"
-    newer=$(awk '/^[0-9a-f]+ <.*>:$/ { f = $2 }
-        f !~ /^<__gnu_Unwind_(Save|Restore)_VFP/ &&
-        /\t(blx|clz|ldrd|strd|pld|ldrex|strex|v[a-z]+(\.[a-z0-9]+)*|f(ld|st|mx|mr|mac)[a-z]*|mcrr|mrrc|smul[bt][bt]|smla[bt][bt]|qadd|qsub)[ \t]/ {
-            print f, $0 }' "$work/$program.s" | head -n 3)
-    [ -z "$newer" ] || fail "$program has instructions the ARM920T lacks: $newer"
+    newer=$(awk -F'\t' '
+        BEGIN {
+            c = "(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?"
+            data = "^(and|eor|sub|rsb|add|adc|sbc|rsc|orr|mov|bic|mvn|lsl|lsr|asr|ror|rrx|mul|mla|umull|umlal|smull|smlal)s?" c "s?$"
+            test = "^(tst|teq|cmp|cmn)" c "$"
+            memory = "^(ldr|str)" c "(b|h|sb|sh|t|bt)?" c "$"
+            multiple = "^(ldm|stm)" c "(ia|ib|da|db|fd|fa|ed|ea)?" c "$"
+            other = "^(push|pop|swp|swpb|b|bl|bx|mrs|msr|svc|swi|nop|udf)" c "$"
+        }
+        /^[0-9a-f]+ <.*>:$/ { f = $0; exempt = f ~ /<__gnu_Unwind_(Save|Restore)_(VFP|VFP_D|VFP_D_16_to_31|WMMXD|WMMXC)>:$/ }
+        /^ *[0-9a-f]+:\t/ && !exempt {
+            split($3, word, " "); op = word[1]
+            if (op ~ /^\./ || op ~ data || op ~ test || op ~ memory || op ~ multiple || op ~ other) next
+            print f, op }' "$work/$program.s" | head -n 3)
+    [ -z "$newer" ] || fail "$program has instructions that are not ARMv4T's: $newer"
     grep -qE 'ffff0f[a-f0-9]0' "$work/$program.s" && fail "$program reaches for the kernel's user helpers"
     echo "$program: $(wc -c <"$binary.stripped") bytes stripped"
 done
@@ -69,16 +81,29 @@ ln -s "$source/Media" "$work/replay/Media"
 (cd "$work/replay" && $arm -strace "$build/dromlin-replay" <"$source/tests/traces/picture.txt" \
     >/dev/null 2>"$work/replay.strace")
 
-# ---- The game on stand-in devices ----
-game=$work/game
-mkdir "$game"
-ln -s "$source/Media" "$game/Media"
+# ---- The SD card's folder, unzipped as a player does into the card's game folder ----
+command -v unzip >/dev/null || fail "no unzip"
+mkdir "$work/card"
+unzip -q "$build/dromlin-gp2x.zip" -d "$work/card" || fail "the zip does not unpack"
+listed=$(cd "$work/card" && find . -type f | sort | tr '\n' ' ')
+[ "$listed" = "./dromlin/Media/Harrowlight.ogg ./dromlin/Media/fontimage.png ./dromlin/dromlin.gpe ./dromlin/dromlin.png " ] ||
+    fail "the zip holds: $listed"
+cmp -s "$work/card/dromlin/dromlin.gpe" "$build/dromlin.stripped" || fail "dromlin.gpe is not the stripped game"
+cmp -s "$work/card/dromlin/Media/fontimage.png" "$source/Media/fontimage.png" &&
+    cmp -s "$work/card/dromlin/Media/Harrowlight.ogg" "$source/Media/Harrowlight.ogg" ||
+    fail "the card's media are not the game's"
+[ "$(identify -format %wx%h "$work/card/dromlin/dromlin.png" 2>/dev/null)" = 20x15 ] ||
+    fail "the icon is not the 20 x 15 the menu shows"
+echo "card: $(cd "$work/card" && find . -type f | sort | tr '\n' ' ')"
+
+# ---- The game on stand-in devices, started as the menu starts it: in its card folder ----
+game=$work/card/dromlin
 printf '100\n' >"$game/volume.setting" # full volume: the sound bytes are the decoded music's own
 dd if=/dev/zero of="$game/fb" bs=640 count=240 2>/dev/null
 mkfifo "$game/gpio"
 : >"$game/dsp"
 (cd "$game" && SDL_FBDEV=fb SDL_JOYSTICK_DEVICE=gpio SDL_PATH_DSP=dsp \
-    exec $arm -strace "$build/dromlin" >"$work/game.out" 2>"$work/game.strace") &
+    exec $arm -strace ./dromlin.gpe >"$work/game.out" 2>"$work/game.strace") &
 pid=$!
 exec 3<>"$game/gpio" # a writer that never blocks and keeps the pipe open for the game
 mask() { # BITS...: the buttons held from now on, as the 32-bit little-endian mask

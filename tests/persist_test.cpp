@@ -2,6 +2,7 @@
 #include "persist/persist.h"
 #include "support.h"
 
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -88,6 +89,16 @@ TEST(FileFormat, ReaderAcceptsExactlyTheNumberGrammar) {
         {longDigits.c_str(), KEEP},
         {longFraction.c_str(), 0},
         {roundsUp.c_str(), 16777218.0f},
+        // The number's double falls on the midpoint of two floats while the number does not:
+        // a C library that rounds strtod's double again (newlib) would take the wrong one.
+        {"16777217.000000001", 16777218.0f},
+        {"3.4028235677973366e38", FLT_MAX}, // just below the largest float's midpoint
+        {"7.00649232162408536e-46", 1.40129846e-45f},
+        {"2.1019476964872256e-45", 1.40129846e-45f},
+        {"1.000000059604644775390626", 1.00000012f},
+        // And the midpoints themselves: to even.
+        {"16777217", 16777216.0f},
+        {"1.000000059604644775390625", 1.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text).substr(0, 40));

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The replay tool of any build (run by DROMLIN_EMULATOR: qemu for ARM, node for WebAssembly)
 # plays the committed scripts of tests/traces exactly as recorded in their .expected files:
-# the SHA-256 of the whole output, every 250th state line (so that a failure shows where the
-# runs part), the best score left behind and the pictures drawn. With --record, writes the
+# the SHA-256 of the whole output, every line of a short one and every 250th of a long one
+# (so that a failure shows where the runs part), the best score left behind and the pictures drawn. With --record, writes the
 # .expected files instead, from the build given.
 #   trace_check.sh REPLAY MEDIA_DIR [--record] [SCRIPT...]
 set -u
@@ -28,7 +28,10 @@ summary() {
     for picture in "$run"/*.bmp; do
         [ -f "$picture" ] && echo "picture $(basename "$picture") $(sha256sum <"$picture" | cut -d' ' -f1)"
     done
-    awk 'NR % 250 == 0 { print NR ": " $0; last = NR } END { if (NR != last) print NR ": " $0 }' "$run.out"
+    # Short traces whole; long ones every 250th line and the last.
+    awk -v all="$(($(wc -l <"$run.out") <= 100))" '
+        all || NR % 250 == 0 { print NR ": " $0; last = NR }
+        END { if (NR != last) print NR ": " $0 }' "$run.out"
 }
 
 for name in $names; do

@@ -2,9 +2,9 @@
 # Builds the game for the GP2X's own firmware: fully static ARMv4T programs (ARM920T, no FPU)
 # on newlib, for its Linux 2.4 kernel, which takes only the old ARM system-call convention.
 #   tools/gp2x-build.sh OUT
-# makes OUT/dromlin (the game, to copy to the SD card beside its Media folder) and
-# OUT/dromlin-replay (the replay tool, for the tests under emulation), each with a stripped
-# twin OUT/NAME.stripped.
+# makes OUT/dromlin (the game) and OUT/dromlin-replay (the replay tool, for the tests under
+# emulation), each with a stripped twin OUT/NAME.stripped, and the SD card's folder
+# OUT/sd/dromlin (dromlin.gpe, its icon dromlin.png, Media/), zipped as OUT/dromlin-gp2x.zip.
 #
 # The toolchain is Debian's arm-none-eabi gcc and newlib, whose default multilib is ARMv4T
 # soft float. SDL 1.2, SDL_mixer, Tremor (the integer Vorbis decoder), libogg, libpng and zlib
@@ -201,4 +201,17 @@ for name in dromlin dromlin-replay; do
     cp "$out/cmake/$name" "$out/$name"
     arm-none-eabi-strip -o "$out/$name.stripped" "$out/$name"
 done
-echo "dromlin: built $out/dromlin and $out/dromlin-replay"
+
+# The SD card's folder, as the console's menu runs a game: it lists NAME.gpe files (and shows
+# NAME.png beside one as its icon), changes into the file's folder and starts it there, where
+# the game finds its Media and keeps its two files. OUT/dromlin-gp2x.zip holds the folder.
+sd=$out/sd/dromlin
+rm -rf "$out/sd" "$out/dromlin-gp2x.zip"
+mkdir -p "$sd/Media"
+cp "$out/dromlin.stripped" "$sd/dromlin.gpe"
+cp "$here/Media/fontimage.png" "$here/Media/Harrowlight.ogg" "$sd/Media/"
+mkdir -p "$out/host"
+g++ -std=c++17 -O2 -o "$out/host/dromlin-icon" "$here/tools/media/icon.cpp" -lpng
+"$out/host/dromlin-icon" 20x15 "$sd/dromlin.png"
+(cd "$out/sd" && zip -q -r -X "$out/dromlin-gp2x.zip" dromlin)
+echo "dromlin: built $out/dromlin and $out/dromlin-replay; for the SD card $out/dromlin-gp2x.zip"

@@ -52,11 +52,18 @@ struct Script {
     std::vector<std::string> words;
 
     float number(std::size_t i) const {
-        const char *text = words.at(i).c_str();
+        const std::string &word = words.at(i);
         char *end = nullptr;
-        const float value = std::strtof(text, &end);
-        if (end == text || *end != '\0') {
-            fail(line, "not a number: " + words[i]);
+        const float value = std::strtof(word.c_str(), &end);
+        if (end == word.c_str() || *end != '\0') {
+            fail(line, "not a number: " + word);
+        }
+        // Plain decimals through the game's own reader, correctly rounded on every C library
+        // (newlib's strtof rounds twice); nan, inf and hexadecimal forms stay strtof's.
+        float exact = value;
+        if (word.find_first_not_of("0123456789+-.eE") == std::string::npos &&
+            parseNumber(word.data(), word.size(), exact)) {
+            return exact;
         }
         return value;
     }

@@ -1,6 +1,8 @@
 /* SDL 1.2's video on the GP2X: the Linux framebuffer (/dev/fb0, or SDL_FBDEV), 320 x 240 at
    RGB565, mapped into memory. The game draws into a shadow surface and each update copies
-   the changed rows out, so the panel never shows a half-drawn frame. The event pump also
+   the changed rows out, so the panel never shows the drawing in progress; the copy is not
+   timed to the panel's refresh, so a frame can still tear where the refresh passes it
+   during the copy (the device alone can show how much). The event pump also
    feeds the sound device, since the sound runs without a thread (see audio.c). */
 #include "SDL_config.h"
 
