@@ -1,15 +1,20 @@
 #!/bin/sh
-# The Debian package: tools/package.sh builds it, and fails loudly where CPack cannot; lintian
-# finds no error in it (the warnings accepted are listed below, with why); its menu entry,
-# AppStream data and manual page pass their own checkers; it installs into a throwaway root
-# and is removed from it without a trace; and the game installed there starts in a real X
-# server, finds its media and leaves through Escape, with its two files in the player's
-# folder only.
-#   package_test.sh SOURCE_DIR SHIM RECORDER
+# The Debian packages as Debian would take them: tools/package.sh builds the source and binary
+# packages with dpkg-buildpackage, and fails loudly where that cannot; two builds from other
+# folders, at other times and under another umask give the very same .deb; lintian --pedantic
+# finds nothing in the .changes (but what is accepted below, with why); the game is hardened
+# and holds no path of the machine it was built on; its menu entry, AppStream data (with the
+# project's version) and manual page pass their own checkers; it installs into a throwaway
+# root and is removed from it without a trace; the autopkgtest's steps pass with the game
+# installed there; and that game starts in a real X server from a folder with another
+# program's Media folder, finds its own media and leaves through Escape, with its two files
+# in the player's folder only.
+#   package_test.sh SOURCE_DIR SHIM RECORDER VERSION
 set -u
 . "$(dirname "$0")/lib.sh"
-source=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3")
-for tool in cpack lintian desktop-file-validate appstreamcli man dpkg-shlibdeps Xvfb xdotool; do
+source=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3") version=$4
+for tool in dpkg-buildpackage dh lintian desktop-file-validate appstreamcli man dpkg-shlibdeps \
+    Xvfb xvfb-run xauth xdotool hardening-check; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 with_work_dir
@@ -18,29 +23,50 @@ sh "$source/tools/package.sh" "$work/package" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log"; fail "tools/package.sh failed"; finish package; }
 deb=$(tail -n 1 "$work/package.log")
 [ -f "$deb" ] || { cat "$work/package.log"; fail "tools/package.sh made no package"; finish package; }
-echo "package: $(basename "$deb"), $(wc -c <"$deb") bytes; depends on $(dpkg-deb -f "$deb" Depends)"
-cp "$deb" "$work/dromlin.deb"
-deb=$work/dromlin.deb
+echo "package: $(cd "$work/package" && ls | tr '\n' ' ')"
+echo "$(basename "$deb"): $(wc -c <"$deb") bytes; depends on $(dpkg-deb -f "$deb" Depends)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
-# When CPack cannot make the package (here: the dependency computation fails, as it does
-# without file(1) or on a broken library), the script says so and fails, leaving no package.
+# Reproducible: built again from another folder, a second later, under another umask.
+sleep 1
+(umask 002 && sh "$source/tools/package.sh" "$work/again/elsewhere") >"$work/again.log" 2>&1 ||
+    { cat "$work/again.log"; fail "the second build failed"; }
+for made in "$work"/package/*.deb; do
+    other="$work/again/elsewhere/$(basename "$made")"
+    if ! cmp -s "$made" "$other"; then
+        fail "$(basename "$made") differs between two builds: $(cmp "$made" "$other" 2>&1 | head -n 1)"
+        command -v diffoscope >/dev/null && diffoscope "$made" "$other" | head -n 40
+    fi
+done
+echo "reproducible: $(ls "$work"/package/*.deb | wc -l) packages bit for bit the same from another folder, time and umask"
+
+# When the package cannot be made (here: the dependency computation fails, as it does on a
+# broken library), the script says so and fails, leaving no package.
 mkdir "$work/broken"
 printf '#!/bin/sh\necho "dpkg-shlibdeps: error: cannot continue" >&2\nexit 2\n' >"$work/broken/dpkg-shlibdeps"
 chmod +x "$work/broken/dpkg-shlibdeps"
-if PATH="$work/broken:$PATH" sh "$source/tools/package.sh" "$work/package" >"$work/broken.log" 2>&1; then
-    fail "tools/package.sh succeeded where CPack failed: $(cat "$work/broken.log")"
+if PATH="$work/broken:$PATH" sh "$source/tools/package.sh" "$work/failing" >"$work/broken.log" 2>&1; then
+    fail "tools/package.sh succeeded where the build failed: $(cat "$work/broken.log")"
 fi
 grep -q 'no package was made' "$work/broken.log" || fail "no clear message: $(cat "$work/broken.log")"
-ls "$work"/package/dromlin_*.deb >/dev/null 2>&1 && fail "a package was left behind by the failed run"
+ls "$work"/failing/dromlin_*.deb >/dev/null 2>&1 && fail "a package was left behind by the failed run"
 
 # Accepted: initial-upload-closes-no-bugs (Debian wants a first upload to close its
 # "intent to package" bug; there is none, the package is built from this repository).
-lintian --allow-root --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+lintian --pedantic --allow-root --tag-display-limit 0 "$work"/package/*.changes >"$work/lintian" 2>&1
 grep -v -e '^running with root' -e 'initial-upload-closes-no-bugs' "$work/lintian" | grep -E '^[EWX]:' &&
     fail "lintian"
-grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
+grep -E '^[EW]:' "$work/lintian" | head -n 5
 
 dpkg-deb -x "$deb" "$work/files"
+hardening-check "$work/files/usr/games/dromlin" >"$work/hardening" 2>&1
+for feature in 'Position Independent Executable: yes' 'Stack protected: yes' \
+    'Fortify Source functions: yes' 'Read-only relocations: yes' 'Immediate binding: yes'; do
+    grep -q "$feature" "$work/hardening" || fail "not hardened: $(grep "${feature%%:*}" "$work/hardening")"
+done
+readelf -S "$work/files/usr/games/dromlin" | grep -q '\.comment' && fail "the game keeps its .comment section"
+released=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$work"/files/usr/share/metainfo/*.xml)
+[ "$released" = "$version" ] || fail "the AppStream release is '$released', not $version"
 desktop-file-validate "$work"/files/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$work"/files/usr/share/metainfo/*.xml >"$work/appstream" 2>&1 ||
     { cat "$work/appstream"; fail "appstreamcli validate"; }
@@ -66,8 +92,14 @@ for path in "$source" "$work"; do
     strings "$game" | grep -F "$path" && fail "the packaged game holds the build machine's $path"
 done
 
+# The autopkgtest's steps, with the game installed in the throwaway root.
+DROMLIN="$game" sh "$source/debian/tests/plays" >"$work/plays.log" 2>&1 ||
+    fail "the autopkgtest: $(tail -n 5 "$work/plays.log")"
+
 start_xvfb "$work" 1280x1024x24
-mkdir -p "$work/started-here"
+# Another program's Media folder where the game is started: not the game's own, so unused.
+mkdir -p "$work/started-here/Media"
+: >"$work/started-here/Media/holiday.jpg"
 launch "$work/started-here" "$work/game.log" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy \
     DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$shim $recorder" \
     DROMLIN_HANDOVER_LOG="$work/handover.log" "$game"
@@ -80,7 +112,8 @@ media=$(cd "$root/usr/share/games/dromlin/Media" && pwd -P)
 grep -qx "load $media/fontimage.png" "$work/present.log" || fail "the font was not loaded from $media"
 grep -qx "load $media/Harrowlight.ogg" "$work/present.log" || fail "the music was not loaded from $media"
 [ "$(cat "$work/data/dromlin/volume.setting" 2>/dev/null)" = 30 ] || fail "no volume.setting in the player's folder"
-[ -z "$(ls -A "$work/started-here")" ] || fail "wrote into the folder it was started from"
+[ "$(ls -A "$work/started-here")" = Media ] && [ "$(ls -A "$work/started-here/Media")" = holiday.jpg ] ||
+    fail "wrote into the folder it was started from: $(ls -A "$work/started-here")"
 
 dpkg --root="$root" --force-not-root -r dromlin >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o ! -type d -print)

@@ -30,6 +30,9 @@ desktop)
     [ "$(${DROMLIN_EMULATOR:-} "$game" --version)" = "dromlin $version" ] ||
         fail "--version: $(${DROMLIN_EMULATOR:-} "$game" --version 2>&1)"
     help=$(${DROMLIN_EMULATOR:-} "$game" --help) || fail "--help: status $?"
+    for option in --help --version; do
+        ${DROMLIN_EMULATOR:-} "$game" $option >/dev/full 2>/dev/null && fail "$option on a full disk: status 0"
+    done
     for word in --fullscreen --scale F11 Escape Dromlin.score; do
         echo "$help" | grep -q -- "$word" || fail "--help does not mention $word"
     done

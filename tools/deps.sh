@@ -6,8 +6,8 @@
 set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
-# CPack finds the ELF files to strip and to compute the dependencies of with file(1).
-package="$play dpkg-dev file"
+# The Debian source package's build: dpkg-buildpackage and debhelper, on build-essential.
+package="$play dpkg-dev debhelper build-essential file"
 web="g++ cmake make emscripten nodejs"
 gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib patch xz-utils bzip2
       g++ cmake make pkg-config libpng-dev zip"
@@ -18,7 +18,7 @@ debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
 test="$package $web $gp2x $debiannode lintian desktop-file-utils appstream man-db clang
       clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
       libsdl2-2.0-0 chromium npm xvfb xdotool x11-apps x11-utils imagemagick valgrind
-      g++-arm-linux-gnueabi qemu-user-static unzip"
+      g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts"
 case "${1:-}" in
 play) wanted=$play ;;
 package) wanted=$package ;;

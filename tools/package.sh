@@ -1,24 +1,39 @@
 #!/bin/sh
-# Builds the Debian package from an optimised build, into build/package or the folder given:
-# dromlin_VERSION-REVISION_ARCH.deb (install it with: sudo apt install ./build/package/dromlin_*.deb).
-# Prints its path; fails, saying why, when no package is made.
-#   tools/package.sh [BUILD_DIR]
+# Builds the Debian source and binary packages with dpkg-buildpackage, from a copy of this
+# checkout, into build/package or the folder given: dromlin_VERSION.dsc and .tar.xz,
+# dromlin_VERSION_ARCH.deb with its -dbgsym package, the .buildinfo and the .changes.
+# Install it with: sudo apt install ./build/package/dromlin_*.deb
+# Prints the .deb's path; fails, saying why, when no package is made.
+#   tools/package.sh [OUT_DIR]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 sh "$here/tools/deps.sh" package
-build=${1:-"$here/build/package"}
-echo "dromlin: building the package in $build (the first build takes about a minute)"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDROMLIN_TESTS=OFF -DDROMLIN_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
-rm -f "$build"/dromlin_*.deb
-log="$build/cpack.log"
+out=${1:-"$here/build/package"}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
+# The sources alone, in a folder of their own: dpkg-buildpackage writes beside the tree.
+work="$out/src"
+rm -rf "$work"
+mkdir -p "$work/dromlin-$version"
+if [ -d "$here/.git" ] && command -v git >/dev/null; then
+    (cd "$here" && git ls-files -z -c -o --exclude-standard) |
+        (cd "$here" && xargs -0 cp --parents -t "$work/dromlin-$version")
+else
+    tar -C "$here" --exclude=./build --exclude='./obj-*' -cf - . | tar -C "$work/dromlin-$version" -xf -
+fi
+echo "dromlin: building the Debian packages in $out (the first build takes about a minute)"
+rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_*
 status=0
-(cd "$build" && cpack -G DEB) >"$log" 2>&1 || status=$?
-# CPack reports some failures only in its output, so the package itself is the proof.
-package=$(ls "$build"/dromlin_*.deb 2>/dev/null | head -n 1)
-if [ "$status" != 0 ] || [ -z "$package" ] || grep -q 'CPack Error' "$log"; then
-    grep -e 'CPack Error' -e 'rror' "$log" | head -n 10 >&2
-    echo "dromlin: no package was made (cpack status $status; its output is in $log)" >&2
+(cd "$work/dromlin-$version" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 || status=$?
+for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_*; do
+    [ -f "$file" ] && mv "$file" "$out/"
+done
+package=$(ls "$out"/dromlin_*.deb 2>/dev/null | head -n 1)
+if [ "$status" != 0 ] || [ -z "$package" ]; then
+    grep -i -e 'error' -e 'dpkg-buildpackage: ' "$out/build.log" | tail -n 10 >&2
+    echo "dromlin: no package was made (dpkg-buildpackage status $status; its output is in $out/build.log)" >&2
     exit 1
 fi
+rm -rf "$work"
 echo "$package"

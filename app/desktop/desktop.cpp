@@ -60,9 +60,10 @@ const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
                      "Keys: Left and Right steer; + or Page Up and - or Page Down set the music's\n"
                      "volume; F11 or Alt+Enter switch full screen; Escape ends the game.\n"
                      "The volume and the best score are kept in volume.setting and Dromlin.score\n"
-                     "in ${XDG_DATA_HOME:-~/.local/share}/dromlin, or beside a Media folder in\n"
-                     "the folder the game was started from; where no player's folder can be\n"
-                     "made, in the folder it was started from, and the game says so.\n";
+                     "in ${XDG_DATA_HOME:-~/.local/share}/dromlin, or beside a Media folder with\n"
+                     "the game's fontimage.png in the folder the game was started from; where no\n"
+                     "player's folder can be made, in the folder it was started from, and the\n"
+                     "game says so.\n";
 
 bool setMode(bool full) {
     int width, height;
@@ -178,6 +179,20 @@ void toggleFullscreen() {
 
 } // namespace
 
+namespace {
+
+// The status for --help and --version: 0 once what they print is out, 1 (with a word on
+// stderr) where it cannot be written, as on a full disk or a closed pipe.
+int written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return 0;
+    }
+    std::fprintf(stderr, "dromlin: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+} // namespace
+
 int readOptions(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const char *option = argv[i];
@@ -190,10 +205,10 @@ int readOptions(int argc, char **argv) {
             scale = option + 8;
         } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
             std::printf("%s", USAGE);
-            return 0;
+            return written();
         } else if (std::strcmp(option, "--version") == 0) {
             std::printf("dromlin %s\n", DROMLIN_VERSION);
-            return 0;
+            return written();
         } else {
             std::fprintf(stderr, "dromlin: unknown option '%s' (see dromlin --help)\n", option);
             return 2;
@@ -267,13 +282,14 @@ bool makeFolders(const std::string &path) {
     }
 }
 
-// A folder that has a Media folder of its own is a game's folder, as on the console: the
-// files and the media are both there. Anywhere else the files go to the player's folder,
+// A folder whose Media folder holds the game's own media is a game's folder, as on the
+// console: the files and the media are both there (a Media folder of another program's, as
+// in a home folder, is not). Anywhere else the files go to the player's folder,
 // and the media are found from the program's place, never through a link in the player's
 // folder that another copy of the game could re-point: beside the program, where the
 // package installs them, or in the checkout the program was built from.
 void chooseFolders() {
-    if (isFolder("Media")) {
+    if (isFile("Media/fontimage.png")) {
         return;
     }
     const std::string program = programFolder();
