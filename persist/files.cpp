@@ -357,9 +357,28 @@ bool temporaryName(const char *target, int n, Path out) {
     return m > 0 && m < PATH_LIMIT;
 }
 
+// A temporary that nobody holds locked was left by a save that never ended (the game was
+// killed): removed. Another save's, still locked, is passed by; so is a name that no longer
+// stands for the file locked here (its save has renamed it, and another has taken the name).
+// Only at start-up: a save that removed stale ones in its way could take a name from under a
+// save about to rename it.
+void removeIfStale(const char *temporary) {
+    const int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat locked, named;
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(temporary, &named) == 0 && named.st_ino == locked.st_ino &&
+        named.st_dev == locked.st_dev) {
+        unlink(temporary);
+    }
+    close(fd);
+}
+
 // A new file beside target that no other save is using, with the given mode (the umask
 // applies, as to a plain open); its name goes into temporary. It stays locked until it is
-// closed, so that the clean-up of stale temporaries passes it by.
+// closed, so that the clean-up at start-up passes it by.
 int createTemporary(const char *target, mode_t mode, Path temporary) {
     for (int n = 0; n < TEMPORARIES; ++n) {
         if (!temporaryName(target, n, temporary)) {
@@ -368,7 +387,7 @@ int createTemporary(const char *target, mode_t mode, Path temporary) {
         const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) {
-                continue; // another save's, or a stale one for the clean-up
+                continue; // another save's, or a stale one for the next start-up
             }
             return -1;
         }
@@ -412,8 +431,6 @@ bool writeTemporary(const char *name, float value, std::string &path) {
     return true;
 }
 
-// A stale temporary is one whose save ended without its rename (the game was killed): nobody
-// holds its lock. A save in progress holds it, and is passed by.
 void removeStaleTemporaries(const char *name) {
     Path target;
     if (!resolveLinks(name, target)) {
@@ -422,19 +439,10 @@ void removeStaleTemporaries(const char *name) {
     for (int n = -1; n < TEMPORARIES; ++n) {
         Path temporary;
         // -1: the one name that earlier versions gave their temporary, target.new.
-        if (!(n < 0 ? join(temporary, target, TEMPORARY_SUFFIX)
-                    : temporaryName(target, n, temporary))) {
-            return;
+        if (n < 0 ? join(temporary, target, TEMPORARY_SUFFIX)
+                  : temporaryName(target, n, temporary)) {
+            removeIfStale(temporary);
         }
-        const int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat info;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlink(temporary);
-        }
-        close(fd);
     }
 }
 

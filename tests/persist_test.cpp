@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace dromlin;
 using testing_support::exists;
@@ -308,6 +310,27 @@ mode_t modeOf(const std::string &path) {
     return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Temporaries that another save holds: made and locked here, in the case's directory, until
+// released.
+std::vector<int> heldTemporaries;
+void holdTemporaries(int count) {
+    for (int n = 0; n < count; ++n) {
+        const std::string name = "Dromlin.score.new." + std::to_string(n);
+        writeFile(name, "other");
+        chmod(name.c_str(), 0666); // the player may open it, as a save of theirs would
+        const int fd = open(name.c_str(), O_RDONLY);
+        flock(fd, LOCK_EX);
+        heldTemporaries.push_back(fd);
+    }
+}
+bool releaseTemporaries() {
+    for (int fd : heldTemporaries) {
+        close(fd);
+    }
+    heldTemporaries.clear();
+    return true;
+}
+
 TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
     struct Case {
         const char *what;
@@ -362,14 +385,21 @@ TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
              symlink("real/later", "Dromlin.score");
          },
          false, "750\n\n", [] { return isLink("Dromlin.score"); }},
-        // Another save's temporary, or a killed save's: never written, never removed by a save
-        // (the start-up's clean-up removes the stale ones).
-        {"a temporary already there",
+        // A killed save's temporary is passed by (the next start-up removes it); another
+        // save's, which it holds locked, is never written nor removed.
+        {"a killed save's temporary",
          [] {
              writeFile("Dromlin.score", OLD);
-             writeFile("Dromlin.score.new.0", "other");
+             writeFile("Dromlin.score.new.0", "junk");
          },
-         false, "750\n\n", [] { return readFile("Dromlin.score.new.0") == "other"; }},
+         false, "750\n\n", [] { return readFile("Dromlin.score.new.0") == "junk"; }},
+        {"another save's temporary, in use",
+         [] {
+             writeFile("Dromlin.score", OLD);
+             holdTemporaries(1);
+         },
+         false, "750\n\n",
+         [] { return readFile("Dromlin.score.new.0") == "other" && releaseTemporaries(); }},
         {"a temporary's name taken by a directory",
          [] {
              writeFile("Dromlin.score", OLD);
@@ -391,14 +421,13 @@ TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
              symlink("victim", "Dromlin.score.new.0");
          },
          false, "750\n\n", [] { return readFile("victim") == "keep"; }},
-        {"every temporary's name taken: written in place",
+        {"every temporary in use: written in place",
          [] {
              writeFile("Dromlin.score", "12345678\n\n");
-             for (int n = 0; n < 8; ++n) {
-                 writeFile("Dromlin.score.new." + std::to_string(n), "other");
-             }
+             holdTemporaries(8);
          },
-         false, "750\n\n", [] { return readFile("Dromlin.score.new.7") == "other"; }},
+         false, "750\n\n",
+         [] { return readFile("Dromlin.score.new.7") == "other" && releaseTemporaries(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,6 +485,8 @@ TEST_F(Files, AKillDuringASaveLeavesTheOldValueOrTheNew) {
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed to start";
+            // What the game's next start does first: the killed save's temporary goes.
+            removeStaleTemporaries((here + "/Dromlin.score").c_str());
             const std::string bytes = readFile(here + "/Dromlin.score");
             float value = -1;
             ASSERT_TRUE(parseNumber(bytes.data(), bytes.size(), value)) << round << ": " << bytes;

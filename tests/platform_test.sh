@@ -44,6 +44,18 @@ desktop)
     done
     case $modes in "mode "*" 0 0x00000000") ;; *) fail "a desktop's window: $modes" ;; esac
     [ "$rate" -ge 50 ] && [ "$rate" -le 65 ] || fail "a desktop's frames are not paced: $rate a second"
+    # No sound device: one line of the game's own, and it plays on.
+    mkdir "$work/silent"
+    ln -s "$media" "$work/silent/Media"
+    launch "$work/silent" "$work/silent.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuch \
+        DROMLIN_PRESENT_LOG="$work/silent/present.log" LD_PRELOAD="$recorder" "$game"
+    ready "$gamepid" || fail "silent: the game did not start"
+    sleep 1
+    kill -TERM "$gamepid"
+    ended "$gamepid" || kill -KILL "$gamepid"
+    [ "$(grep -c 'no sound device' "$work/silent.log")" = 1 ] ||
+        fail "no sound: not one line of the game's: $(head -c 300 "$work/silent.log")"
+    [ "$(grep -c '^frame' "$work/silent/present.log")" -gt 30 ] || fail "no sound: the game did not play on"
     # No player's folder to be had (a user with no home, as a service account): the files go
     # to the starting folder, and the game says so once. Only root can be such a user here.
     if [ "$(id -u)" = 0 ] && [ -z "${DROMLIN_EMULATOR:-}" ] && command -v setpriv >/dev/null; then

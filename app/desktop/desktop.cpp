@@ -7,6 +7,7 @@
 #include "gfx/gfx.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -75,6 +77,14 @@ bool setMode(bool full) {
         flags |= SDL_FULLSCREEN;
     } else {
         factor = windowscale > 0 ? windowscale : comfortableFactor();
+        if (displaywidth > 0 && factor > factorWithin(displaywidth, displayheight)) {
+            // A window larger than the display would have its bottom rows, where the ball
+            // starts, or its title off screen.
+            const int fits = factorWithin(displaywidth, displayheight);
+            std::fprintf(stderr, "dromlin: --scale %d does not fit the %dx%d display: %d instead\n",
+                         factor, displaywidth, displayheight, fits);
+            windowscale = factor = fits;
+        }
         width = SCREEN_WIDTH * factor;
         height = SCREEN_HEIGHT * factor;
     }
@@ -203,6 +213,9 @@ int readOptions(int argc, char **argv) {
             scale = argv[++i];
         } else if (std::strncmp(option, "--scale=", 8) == 0) {
             scale = option + 8;
+        } else if (std::strcmp(option, "--scale") == 0) {
+            std::fprintf(stderr, "dromlin: --scale needs a whole number from 1 to 16\n");
+            return 2;
         } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
             std::printf("%s", USAGE);
             return written();
@@ -318,6 +331,54 @@ void chooseFolders() {
                  "was started from\n");
 }
 
+// Without a sound device ALSA's library prints lines of its own for every device SDL tries;
+// the game says in one line of its own that it plays without sound (see presentFrame).
+// Where the library is there, its messages go nowhere; SDL, which loads it later, gets the
+// same library.
+extern "C" void ignoreAlsa(const char *, int, const char *, int, const char *, ...) {}
+
+void quietenAlsa() {
+    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    auto *setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) {
+        setHandler(ignoreAlsa);
+    }
+}
+
+// The window's icon, the game's own picture at 32 x 32: the white field in its black frame,
+// the grey ball with its black rim above the gap of a black bar.
+void setWindowIcon() {
+    SDL_Surface *icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 16, 0xF800, 0x07E0, 0x001F, 0);
+    if (icon == nullptr) {
+        return;
+    }
+    const Uint32 white = SDL_MapRGB(icon->format, 255, 255, 255);
+    const Uint32 black = SDL_MapRGB(icon->format, 0, 0, 0);
+    const Uint32 grey = SDL_MapRGB(icon->format, 175, 175, 175);
+    SDL_FillRect(icon, nullptr, black);
+    SDL_Rect field = {2, 2, 28, 28};
+    SDL_FillRect(icon, &field, white);
+    SDL_Rect left = {2, 21, 9, 4}, right = {21, 21, 9, 4};
+    SDL_FillRect(icon, &left, black);
+    SDL_FillRect(icon, &right, black);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int dx = 2 * x + 1 - 32, dy = 2 * y + 1 - 26; // twice the distance from (16, 13)
+            const int d2 = dx * dx + dy * dy;
+            if (d2 <= 4 * 36) {
+                SDL_Rect dot = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+                SDL_FillRect(icon, &dot, d2 <= 4 * 20 ? grey : black);
+            }
+        }
+    }
+    SDL_WM_SetIcon(icon, nullptr); // before the first mode, as SDL 1.2 wants
+    SDL_FreeSurface(icon);
+}
+
 } // namespace
 
 void preparePlatform() {
@@ -329,6 +390,10 @@ void preparePlatform() {
     // player's own environment still decides where it says anything.
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // The window in the middle of the display, also when it comes back from full screen
+    // (classic SDL otherwise puts it back at the top left).
+    setenv("SDL_VIDEO_CENTERED", "1", 0);
+    quietenAlsa();
 }
 
 const char *mediaFolder() {
@@ -346,6 +411,7 @@ SDL_Surface *openScreen() {
         displayheight = info->current_h;
     }
     SDL_WM_SetCaption("dromlin", "dromlin");
+    setWindowIcon();
     // The game draws into a screen of its own, exactly the console's, which is scaled into
     // the window when a frame is presented.
     drawn = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0xF800, 0x07E0,
@@ -362,6 +428,13 @@ void translateInput() {
 }
 
 void presentFrame() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) {
+            std::fprintf(stderr, "dromlin: no sound device can be opened: playing without sound\n");
+        }
+    }
     waitForDeadline();
     if (video == nullptr) {
         SDL_Flip(screen); // a screen of the tests' own, with no window to scale into

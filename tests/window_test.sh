@@ -1,0 +1,48 @@
+#!/bin/sh
+# The desktop's window as a player meets it on a 1920 x 1080 display: --scale larger than the
+# display allows is cut to the largest that fits, with one line saying so; the window is in
+# the middle of the display and comes back there after full screen; it carries the game's
+# icon, and its class is the one the menu entry names (StartupWMClass). With a library folder
+# as fourth argument, the game loads the SDL found there (sdl12-compat).
+#   window_test.sh DROMLIN MEDIA_DIR DESKTOP_ENTRY [SDL_LIBRARY_DIR]
+set -u
+. "$(dirname "$0")/lib.sh"
+game=$(abs "$1") media=$(abs "$2") entry=$(abs "$3") sdl=${4:-}
+for tool in Xvfb xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ $# -ge 4 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
+with_work_dir
+start_xvfb "$work" 1920x1080x24
+mkdir "$work/home"
+ln -s "$media" "$work/home/Media"
+launch "$work/home" "$work/game.log" SDL_AUDIODRIVER=dummy \
+    LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --scale 16
+kill_at_exit "$gamepid"
+window=$(find_window dromlin) || { fail "no window: $(head -c 300 "$work/game.log")"; finish window; }
+sleep 1
+# where: the window's place and size on the root window, as "X Y W H".
+where() {
+    xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+set -- $(where)
+echo "--scale 16: the window at $1,$2, $3 x $4; $(grep -- '--scale' "$work/game.log")"
+[ "$3" = 1280 ] && [ "$4" = 960 ] || fail "--scale 16 gives $3 x $4, not the 1280 x 960 that fits"
+[ "$(grep -c 'does not fit' "$work/game.log")" = 1 ] || fail "no single line about the scale"
+[ "$1" = 320 ] && [ "$2" = 60 ] || fail "the window is not in the middle: at $1,$2"
+before="$*"
+xdotool mousemove 960 540
+for key in F11 F11; do
+    press "$key"
+    sleep 1
+done
+window=$(find_window dromlin)
+after=$(where)
+[ "$after" = "$before" ] || fail "after full screen and back the window is at $after, not $before"
+xprop -id "$window" WM_HINTS | grep -q 'icon' || fail "no icon in the window's hints: $(xprop -id "$window" WM_HINTS)"
+class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
+wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
+case $class in *"\"$wanted\""*) ;; *) fail "the window's class $class is not the menu entry's $wanted" ;; esac
+echo "window: centred at $1,$2 before and after full screen; class $class; an icon"
+finish "window"
