@@ -105,7 +105,10 @@ launch "$work/started-here" "$work/game.log" XDG_DATA_HOME="$work/data" SDL_AUDI
     DROMLIN_HANDOVER_LOG="$work/handover.log" "$game"
 kill_at_exit "$gamepid"
 window=$(find_window dromlin) || fail "no window: $(head -c 500 "$work/game.log")"
-[ -n "$window" ] && xdotool mousemove 100 100
+if [ -n "$window" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) # keys go to the window under the pointer
+fi
 sleep 1
 leaves_on_escape "$gamepid" "the installed game"
 media=$(cd "$root/usr/share/games/dromlin/Media" && pwd -P)

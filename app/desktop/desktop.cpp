@@ -379,6 +379,46 @@ void setWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
+// ---- Away: the window lost the input focus or was minimised ----
+// A desktop-only addition: the game waits, silent, while the player is elsewhere, and goes
+// on from the same state when they are back.
+
+bool away;
+
+// Follows the window's focus and visibility from the events in the queue, taking them out.
+void noticeFocus() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ACTIVEEVENTMASK) > 0) {
+        if ((event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0) {
+            away = event.active.gain == 0 ||
+                   (SDL_GetAppState() & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) !=
+                       (SDL_APPINPUTFOCUS | SDL_APPACTIVE);
+        }
+    }
+}
+
+// The frame just shown stays, with the word, until the player is back or the game is asked
+// to end (the window closed, a signal); then the clocks start again from now, so that the
+// first frame back measures one frame, not the time away.
+void waitWhileAway() {
+    SDL_Rect box = {120, 110, 80, 20};
+    SDL_FillRect(screen, &box, SDL_MapRGB(screen->format, 255, 255, 255));
+    drawText(160, 115, "paused", ALIGN_CENTRE);
+    SDL_BlitSurface(screen, nullptr, converted, nullptr);
+    scaleIntoVideo();
+    SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+    Mix_PauseMusic();
+    SDL_Event quit;
+    while (away && quitsignal == 0 && SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUITMASK) <= 0) {
+        SDL_Delay(20);
+        SDL_PumpEvents();
+        noticeFocus();
+    }
+    Mix_ResumeMusic();
+    lastticks = SDL_GetTicks() - 1000 / 60;
+    anchor = -1;
+}
+
 } // namespace
 
 void preparePlatform() {
@@ -424,6 +464,7 @@ SDL_Surface *openScreen() {
 }
 
 void translateInput() {
+    noticeFocus();
     translateKeys(toggleFullscreen);
 }
 
@@ -443,6 +484,9 @@ void presentFrame() {
     SDL_BlitSurface(screen, nullptr, converted, nullptr); // into the display's format, once
     scaleIntoVideo();
     SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+    if (away) {
+        waitWhileAway();
+    }
 }
 
 void startUpFailed() {}
