@@ -186,13 +186,19 @@ using Script = std::vector<std::vector<bool>>; // per frame: the key/button tran
 const Script SCRIPT = {{true},        {}, {},     {false}, {}, {true, false}, {true},
                        {false, true}, {}, {false}};
 
-std::vector<std::int32_t> replay(void (*pushOne)(int, bool), int index, int button) {
+// The button's state after each frame of the script, the events pushed through the
+// platform's stand-ins (translate) or straight to the tracker, as the console's own driver
+// gives its buttons.
+std::vector<std::int32_t> replay(void (*pushOne)(int, bool), int index, int button,
+                                 bool translate) {
     std::vector<std::int32_t> seen;
     for (const auto &frame : SCRIPT) {
         for (bool down : frame) {
             pushOne(index, down);
         }
-        translateInput();
+        if (translate) {
+            translateInput();
+        }
         updateInput();
         seen.push_back(joybuttons[button]);
     }
@@ -202,9 +208,9 @@ std::vector<std::int32_t> replay(void (*pushOne)(int, bool), int index, int butt
 TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
     for (const Mapping &m : MAPPINGS) {
         SCOPED_TRACE(m.key);
-        const auto withButtons = replay(pushJoy, m.button, m.button);
+        const auto withButtons = replay(pushJoy, m.button, m.button, false);
         clearGame();
-        const auto withKeys = replay(pushKey, m.key, m.button);
+        const auto withKeys = replay(pushKey, m.key, m.button, true);
         if (std::strcmp(PLATFORM, "console") != 0) { // keys stand in for the buttons
             EXPECT_EQ(withKeys, withButtons);
         } else {

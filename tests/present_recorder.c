@@ -1,8 +1,9 @@
 /* Preloaded into the game by the desktop tests: records what the game asks of SDL's video
    without changing any of it. In the file named by DROMLIN_PRESENT_LOG it writes a line per
    media file opened ("load PATH"), per mode set ("mode W H BPP FLAGS") and per presented
-   frame ("frame NANOSECONDS SCORE"), the score read from the glyphs blitted on the score
-   line. */
+   frame ("frame NANOSECONDS SCORE BALL"), the score read from the glyphs blitted on the
+   score line and, with DROMLIN_PRESENT_BALL set, where the ball is across the picture ("-"
+   for either when there is none). */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -18,6 +19,7 @@ static int out = -2;
 static char line[64]; /* the score line's characters of the frame being drawn */
 static size_t length;
 static int presenting;
+static int ballRight = -1; /* the ball of the frame being presented, in thousandths */
 
 static void say(const char *text) {
     if (out == -2) {
@@ -38,11 +40,16 @@ static void presented(void) {
     clock_gettime(CLOCK_REALTIME, &now);
     line[length] = '\0';
     const char *digits = strrchr(line, ' ');
+    char ball[16] = "-";
+    if (ballRight >= 0) {
+        snprintf(ball, sizeof ball, "%.3f", ballRight / 1000.0);
+    }
     char text[128];
-    snprintf(text, sizeof text, "frame %lld %s\n",
-             (long long)now.tv_sec * 1000000000LL + now.tv_nsec, digits ? digits + 1 : "-");
+    snprintf(text, sizeof text, "frame %lld %s %s\n",
+             (long long)now.tv_sec * 1000000000LL + now.tv_nsec, digits ? digits + 1 : "-", ball);
     say(text);
     length = 0;
+    ballRight = -1;
 }
 
 static void loaded(const char *path) {
@@ -99,6 +106,36 @@ int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rec
     return next(src, srcrect, dst, dstrect);
 }
 
+/* With DROMLIN_PRESENT_BALL set: where the ball is on the surface presented, as the mean
+   column of its grey (175, 175, 175) over the surface's width, 0 to 1. */
+static void findBall(SDL_Surface *surface) {
+    static int wanted = -1;
+    if (wanted < 0) {
+        wanted = getenv("DROMLIN_PRESENT_BALL") != NULL;
+    }
+    if (!wanted || surface == NULL || surface->format->BytesPerPixel != 4 ||
+        SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < surface->h; y += 2) {
+        const Uint32 *row = (const Uint32 *)((const Uint8 *)surface->pixels + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            Uint8 r, g, b; /* 175 widened from RGB565: near it, not exactly */
+            SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+            if (r > 165 && r < 185 && g > 165 && g < 185 && b > 165 && b < 185) {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    if (count > 0) {
+        ballRight = (int)(1000.0 * sum / count / surface->w); /* thousandths */
+    }
+}
+
 /* SDL_Flip may update through SDL_UpdateRect: one frame either way. */
 int SDL_Flip(SDL_Surface *surface) {
     int (*next)(SDL_Surface *) = real("SDL_Flip");
@@ -112,6 +149,9 @@ int SDL_Flip(SDL_Surface *surface) {
 
 void SDL_UpdateRect(SDL_Surface *surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     void (*next)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32) = real("SDL_UpdateRect");
+    if (presenting == 0) {
+        findBall(surface);
+    }
     ++presenting;
     next(surface, x, y, w, h);
     if (--presenting == 0) {

@@ -4,6 +4,7 @@
 #include "sdl_support.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -56,9 +57,17 @@ class Frame : public ::testing::Test {
 };
 
 TEST_F(Frame, SelectEndsTheLoopAfterTheFrameIsDrawn) {
+    // SELECT as each platform has it: the console's button, or the Escape that stands in for
+    // it where a joystick is a pad of other buttons.
     SDL_Event select{};
-    select.jbutton.type = SDL_JOYBUTTONDOWN;
-    select.jbutton.button = BTN_SELECT;
+    if (std::strcmp(PLATFORM, "console") == 0) {
+        select.jbutton.type = SDL_JOYBUTTONDOWN;
+        select.jbutton.button = BTN_SELECT;
+    } else {
+        select.key.type = SDL_KEYDOWN;
+        select.key.state = SDL_PRESSED;
+        select.key.keysym.sym = SDLK_ESCAPE;
+    }
     SDL_PushEvent(&select);
     runFrame();
     EXPECT_TRUE(shutdown);

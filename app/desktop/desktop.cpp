@@ -379,6 +379,84 @@ void setWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
+// ---- Gamepads ----
+// A desktop's pads are not the console: their button numbers mean other things (9 is often
+// Start or a stick's click), so their events are taken out of the queue and stand in for the
+// console's buttons: the d-pad (hat 0) or the left stick (axis 0) steers, the shoulder
+// buttons (4 and 5 on common pads) set the volume, and only Back and Start together (6 and
+// 7) end the game, as SELECT does: no single button quits by accident. Every pad there at
+// start counts (SDL 1.2 sees none plugged in later).
+
+constexpr int PADS = 8;
+constexpr int PAD_BUTTONS = 32;
+constexpr Sint16 DEAD_ZONE = 12000; // of 32767: a resting stick never steers
+constexpr Uint8 PAD_VOLDOWN = 4, PAD_VOLUP = 5, PAD_BACK = 6, PAD_START = 7;
+
+struct Pad {
+    bool stickLeft, stickRight, hatLeft, hatRight;
+    bool buttons[PAD_BUTTONS];
+};
+Pad pads[PADS];
+bool standing[JOYBUTTONS_TRACKED]; // the console buttons the pads hold down now
+
+void pushButton(int button, bool down) {
+    SDL_Event twin{};
+    twin.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    twin.jbutton.which = 0;
+    twin.jbutton.button = static_cast<Uint8>(button);
+    twin.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&twin);
+}
+
+void translatePads() {
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYEVENTMASK) > 0) {
+        any = true;
+        Pad &pad = pads[event.jaxis.which % PADS]; // which is first in every joystick event
+        switch (event.type) {
+        case SDL_JOYAXISMOTION:
+            if (event.jaxis.axis == 0) {
+                pad.stickLeft = event.jaxis.value < -DEAD_ZONE;
+                pad.stickRight = event.jaxis.value > DEAD_ZONE;
+            }
+            break;
+        case SDL_JOYHATMOTION:
+            if (event.jhat.hat == 0) {
+                pad.hatLeft = (event.jhat.value & SDL_HAT_LEFT) != 0;
+                pad.hatRight = (event.jhat.value & SDL_HAT_RIGHT) != 0;
+            }
+            break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (event.jbutton.button < PAD_BUTTONS) {
+                pad.buttons[event.jbutton.button] = event.type == SDL_JOYBUTTONDOWN;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    bool wanted[JOYBUTTONS_TRACKED] = {};
+    for (const Pad &pad : pads) {
+        wanted[BTN_LEFT] = wanted[BTN_LEFT] || pad.stickLeft || pad.hatLeft;
+        wanted[BTN_RIGHT] = wanted[BTN_RIGHT] || pad.stickRight || pad.hatRight;
+        wanted[BTN_VOLDOWN] = wanted[BTN_VOLDOWN] || pad.buttons[PAD_VOLDOWN];
+        wanted[BTN_VOLUP] = wanted[BTN_VOLUP] || pad.buttons[PAD_VOLUP];
+        wanted[BTN_SELECT] =
+            wanted[BTN_SELECT] || (pad.buttons[PAD_BACK] && pad.buttons[PAD_START]);
+    }
+    for (int button = 0; button < JOYBUTTONS_TRACKED; ++button) {
+        if (wanted[button] != standing[button]) {
+            standing[button] = wanted[button];
+            pushButton(button, wanted[button]);
+        }
+    }
+}
+
 // ---- Away: the window lost the input focus or was minimised ----
 // A desktop-only addition: the game waits, silent, while the player is elsewhere, and goes
 // on from the same state when they are back.
@@ -452,6 +530,9 @@ SDL_Surface *openScreen() {
     }
     SDL_WM_SetCaption("dromlin", "dromlin");
     setWindowIcon();
+    for (int i = 1; i < SDL_NumJoysticks() && i < PADS; ++i) {
+        SDL_JoystickOpen(i); // the shell opens the first, as the console's
+    }
     // The game draws into a screen of its own, exactly the console's, which is scaled into
     // the window when a frame is presented.
     drawn = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0xF800, 0x07E0,
@@ -465,6 +546,7 @@ SDL_Surface *openScreen() {
 
 void translateInput() {
     noticeFocus();
+    translatePads(); // before the keys, whose stand-in events are joystick events too
     translateKeys(toggleFullscreen);
 }
 
