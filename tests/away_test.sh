@@ -7,10 +7,8 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") sdl=${4:-}
-for tool in Xvfb xdotool xlogo; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ $# -ge 4 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
+needs Xvfb xdotool xlogo
+sdl_folder $# 4 "$sdl"
 with_work_dir
 start_xvfb "$work" 1920x1080x24
 mkdir "$work/home"

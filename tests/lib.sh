@@ -12,6 +12,20 @@ finish() {
     exit 1
 }
 
+# needs TOOL...: skips the test (status 77) where one of them is not installed.
+needs() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+# sdl_folder ARGC POSITION FOLDER: for the tests that run a second time on sdl12-compat, skips
+# (status 77) where the folder's argument is given but empty: none was unpacked.
+sdl_folder() {
+    [ "$1" -ge "$2" ] && [ -z "$3" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
+    return 0
+}
+
 # abs PATH: the absolute form of a path that exists.
 abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 

@@ -7,10 +7,8 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") media=$(abs "$2") sdl=${3:-}
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ $# -ge 3 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
+needs Xvfb xdotool
+sdl_folder $# 3 "$sdl"
 with_work_dir
 
 # quieter NAME: the game in a new X server, from $work/NAME, with the volume lowered by

@@ -9,9 +9,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") shim=$(abs "$2") recorder=$(abs "$3") media=$(abs "$4")
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 with_work_dir
 start_xvfb "$work" 1920x1080x24
 mkdir "$work/home"

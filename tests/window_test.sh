@@ -8,10 +8,8 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") media=$(abs "$2") entry=$(abs "$3") sdl=${4:-}
-for tool in Xvfb xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ $# -ge 4 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
+needs Xvfb xdotool xprop xwininfo
+sdl_folder $# 4 "$sdl"
 with_work_dir
 start_xvfb "$work" 1920x1080x24
 mkdir "$work/home"
