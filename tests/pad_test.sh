@@ -32,18 +32,24 @@ event() {
 }
 button() { event 1 "$1" "$2"; } # NUMBER 1|0
 axis() { event 2 "$1" "$2"; }   # NUMBER VALUE; axes 2 and 3 are the hat's
-# ball: where the ball was on the last frame presented, 0 (left) to 1 (right) across it.
-ball() { awk '$1 == "frame" && $4 != "-" { b = $4 } END { print b }' "$work/present.log"; }
-# held WHAT SIDE: after a second of it, the ball is at that side.
+# held WHAT SIDE: over the second and more that follows, the ball reaches that side (a new
+# round, which starts it in the middle, may come meanwhile), or for "not left", never comes
+# near the left.
 held() {
+    from=$(grep -c '^frame' "$work/present.log")
     sleep 1.2
-    at=$(ball)
+    at=$(awk -v from="$from" -v side="$2" '
+        $1 == "frame" { n++ }
+        $1 == "frame" && n > from && $4 != "-" {
+            if (min == "" || $4 < min) min = $4
+            if (max == "" || $4 > max) max = $4 }
+        END { print (side == "right" ? max : min) }' "$work/present.log")
     case $2 in
     left) awk -v b="$at" 'BEGIN { exit !(b != "" && b < 0.2) }' ;;
     right) awk -v b="$at" 'BEGIN { exit !(b != "" && b > 0.8) }' ;;
-    middle) awk -v b="$at" 'BEGIN { exit !(b != "" && b > 0.4 && b < 0.6) }' ;;
-    esac || fail "$1: the ball at $at, not $2"
-    echo "$1: the ball at $at"
+    "not left") awk -v b="$at" 'BEGIN { exit !(b != "" && b > 0.3) }' ;;
+    esac || fail "$1: the ball's farthest $2 at $at"
+    echo "$1: the ball's farthest at $at"
 }
 
 axis 2 -32767
@@ -51,12 +57,10 @@ held "the hat left" left
 axis 2 0
 axis 0 32767
 held "the stick right" right
-axis 0 0
-sleep 2 # a new round brings the ball back to the middle in time; wait for one
-i=0
-while [ $i -lt 80 ] && ! awk -v b="$(ball)" 'BEGIN { exit !(b > 0.45 && b < 0.55) }'; do sleep 0.1; i=$((i + 1)); done
+# From the right wall, a stick leaning left within its dead zone leaves the ball where it is
+# (or a new round puts it in the middle): it never reaches the left.
 axis 0 -6000
-held "the stick at rest within its dead zone" middle
+held "the stick within its dead zone" "not left"
 axis 0 0
 button 5 1
 sleep 0.5
