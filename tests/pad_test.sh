@@ -32,12 +32,13 @@ event() {
 }
 button() { event 1 "$1" "$2"; } # NUMBER 1|0
 axis() { event 2 "$1" "$2"; }   # NUMBER VALUE; axes 2 and 3 are the hat's
-# held WHAT SIDE: over the second and more that follows, the ball reaches that side (a new
-# round, which starts it in the middle, may come meanwhile), or for "not left", never comes
-# near the left.
+# held WHAT SIDE: over the three seconds that follow, the ball reaches that side, or for "not
+# left", never comes near the left. Three, because the ball can be held up for a while against
+# the side of a gap it fell into, until the rising row lifts it out (or a new round, which
+# starts it in the middle, comes).
 held() {
     from=$(grep -c '^frame' "$work/present.log")
-    sleep 1.2
+    sleep 3
     at=$(awk -v from="$from" -v side="$2" '
         $1 == "frame" { n++ }
         $1 == "frame" && n > from && $4 != "-" {
