@@ -148,14 +148,22 @@ if [ -z "${DROMLIN_SANITIZED:-}" ]; then
 fi
 awk -v r="$rate" 'BEGIN { exit !(r >= 54 && r <= 66) }' || fail "the score grows $rate a second, not 60 +- 6"
 
-before=$(ballx start)
+# Holding Left moves the ball left: between some two of a few pictures taken while it is held.
+# Not against the picture before: a new round can start meanwhile and put the ball back in
+# the middle, right of where it was.
 xdotool keydown Left
-sleep 0.5
-shot left
+moved=no columns=""
+previous=-1
+for n in 1 2 3 4 5; do
+    sleep 0.1
+    shot "left$n"
+    x=$(ballx "left$n")
+    columns="$columns $x"
+    [ "$previous" -ge 0 ] && [ "$x" -ge 0 ] && [ "$x" -lt "$previous" ] && moved=yes
+    previous=$x
+done
 xdotool keyup Left
-after=$(ballx left)
-[ "$before" -ge 0 ] && [ "$after" -ge 0 ] && [ "$after" -lt "$before" ] ||
-    fail "holding Left did not move the ball left ($before -> $after)"
+[ "$moved" = yes ] || fail "holding Left did not move the ball left (columns$columns)"
 
 # Full screen: the largest whole factor that fits 1920 x 1080 is 4, centred on black. SDL 2
 # (under sdl12-compat) leaves a full-screen window where the window was and counts on the
