@@ -37,6 +37,7 @@ struct SDL_PrivateAudioData {
     int isDevice;
     Uint8 *buffer;
     struct ossState state;
+    int feedBytes;   /* what one feed writes: the game's buffer in the device's frames */
     Uint32 lastFeed; /* SDL_GetTicks of the last feed */
 };
 
@@ -110,6 +111,7 @@ static int GP2XAUD_OpenAudio(_THIS, SDL_AudioSpec *sound) {
         SDL_OutOfMemory();
         return -1;
     }
+    _this->hidden->feedBytes = (int)sound->size; /* SDL converts the game's buffer to this */
     _this->hidden->lastFeed = SDL_GetTicks();
     opened = _this;
     return 1; /* no thread: the pump feeds the device */
@@ -154,11 +156,8 @@ void gp2xFeedSound(void) {
         const Uint32 now = SDL_GetTicks();
         const int elapsed = (int)(now - audio->hidden->lastFeed);
         audio->hidden->lastFeed = now;
-        /* What one feed writes: the game's buffer in the device's frames. */
-        const int bytes = audio->convert.needed
-                              ? (int)(audio->convert.len * audio->convert.len_ratio)
-                              : (int)audio->spec.size;
-        buffers = ossBuffersThatFit(&audio->hidden->state, freeBytes, bytes, elapsed);
+        buffers =
+            ossBuffersThatFit(&audio->hidden->state, freeBytes, audio->hidden->feedBytes, elapsed);
     }
     for (int i = 0; i < buffers; ++i) {
         feedOne(audio);
