@@ -14,9 +14,8 @@ with_work_dir
 case $what in
 replay)
     sh "$source/tools/web-build.sh" --replay "$work/dromlin-replay.js" || { echo "FAIL: build"; exit 1; }
-    # Not the picture: the browser's SDL cannot save one yet.
-    DROMLIN_EMULATOR=node sh "$source/tests/trace_check.sh" "$work/dromlin-replay.js" "$source/Media" \
-        long edges steering
+    # Every trace, the pictures too: their bytes are this machine's build's.
+    DROMLIN_EMULATOR=node sh "$source/tests/trace_check.sh" "$work/dromlin-replay.js" "$source/Media"
     ;;
 browser)
     [ -d "$modules/playwright-core" ] || { echo "SKIP: no playwright-core in $modules"; exit 77; }
@@ -24,6 +23,6 @@ browser)
     sh "$source/tools/web-build.sh" "$work/site" || { echo "FAIL: build"; exit 1; }
     echo "node $("$node" --version)"
     NODE_PATH="$modules" "$node" "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve.js" \
-        ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS/web.png"}
+        ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS"}
     ;;
 esac

@@ -1,16 +1,17 @@
 // The browser's game in Debian's Chromium, driven by playwright-core, against the page served
-// on 127.0.0.1: the picture within 3 s, steering with ArrowLeft and with a touch on the left
-// half, the score's pace in wall-clock time, the best score kept over a reload, and no error
-// in the page's console.
-//   node web_test.js SITE_DIR SERVE_SCRIPT [SCREENSHOT]
+// on 127.0.0.1, under the browser's own autoplay policy. Everything the page shows is read
+// through the DevTools protocol without a user gesture, as a player's page would run: the
+// page's evaluate would grant one.
+//   node web_test.js SITE_DIR SERVE_SCRIPT [SCREENSHOT_DIR]
 "use strict";
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("child_process");
 const path = require("path");
 
-const [site, serve, screenshot] = process.argv.slice(2);
+const [site, serve, shots] = process.argv.slice(2);
 let failures = 0;
 const fail = (what) => { console.log("FAIL: " + what); failures++; };
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function chromiumPath() {
   for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
@@ -19,127 +20,361 @@ function chromiumPath() {
   return null;
 }
 
-// What the canvas shows: counts of white, grey and black pixels, the grey disc's centre, and
-// whether the text rows have ink.
-async function look(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById("screen");
-    const d = c.getContext("2d").getImageData(0, 0, 320, 240).data;
-    let white = 0, grey = 0, black = 0, gx = 0, text = 0, barRows = 0;
-    for (let y = 0; y < 240; y++) {
-      let run = 0, rowBlack = 0;
-      for (let x = 0; x < 320; x++) {
-        const i = (y * 320 + x) * 4, r = d[i], g = d[i + 1], b = d[i + 2];
-        if (r > 240 && g > 240 && b > 240) white++;
-        else if (r < 8 && g < 8 && b < 8) { black++; rowBlack++; if (y < 45 && x < 200) text++; }
-        else if (r > 160 && r < 190 && Math.abs(r - g) < 8 && Math.abs(g - b) < 8) { grey++; gx += x; }
-      }
-      if (y >= 45 && rowBlack > 100) barRows++;
+// A page of the game with what a player would see of it: read(fn, arg) runs fn in the page
+// without a gesture; errors gathers the console's errors, uncaught exceptions and failed loads.
+async function open(context, url, name) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => {
+    // The one warning that the test's own readbacks of the canvas cause is not the page's.
+    if ((m.type() === "error" || m.type() === "warning") && !/^Canvas2D: Multiple readback/.test(m.text())) {
+      errors.push(m.type() + ": " + m.text());
     }
-    return { white, grey, black, text, barRows, ballx: grey ? gx / grey : -1 };
   });
+  page.on("requestfailed", (r) => errors.push("failed: " + r.url()));
+  page.on("response", (r) => { if (r.status() >= 400) errors.push(r.status() + " " + r.url()); });
+  const cdp = await context.newCDPSession(page);
+  const read = async (fn, arg) => {
+    const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+      expression: `(() => { ${helpers} return (${fn})(${JSON.stringify(arg === undefined ? null : arg)}); })()`,
+      returnByValue: true, userGesture: false });
+    if (exceptionDetails) throw new Error(`${name}: ${exceptionDetails.exception ? exceptionDetails.exception.description : exceptionDetails.text}`);
+    return result.value;
+  };
+  const until = async (fn, arg, ms, what) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const value = await read(fn, arg).catch(() => undefined);
+      if (value) return value;
+      if (Date.now() > end) { fail(`${name}: ${what} within ${ms} ms`); return value; }
+      await sleep(50);
+    }
+  };
+  if (url) await page.goto(url);
+  return { page, cdp, read, until, errors, name };
 }
 
-async function waitFor(page, test, ms) {
-  const until = Date.now() + ms;
-  for (;;) {
-    const seen = await look(page);
-    if (test(seen) || Date.now() > until) return seen;
-    await page.waitForTimeout(100);
+const running = () => typeof Module !== "undefined" && Module.calledRun;
+const state = () => ({ score: Module._webScore(), best: Module._webHighscore(), volume: Module._webVolume(),
+                       playing: Module.music.playing(), notice: document.getElementById("notice").textContent });
+
+// What the canvas shows: counts of white, grey and black pixels, the grey disc's centre, and
+// whether the text rows have ink.
+function look() {
+  const d = document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 240).data;
+  let white = 0, grey = 0, gx = 0, text = 0, barRows = 0;
+  for (let y = 0; y < 240; y++) {
+    let rowBlack = 0;
+    for (let x = 0; x < 320; x++) {
+      const i = (y * 320 + x) * 4, r = d[i], g = d[i + 1], b = d[i + 2];
+      if (r > 240 && g > 240 && b > 240) white++;
+      else if (r < 8 && g < 8 && b < 8) { rowBlack++; if (y < 45 && x < 200) text++; }
+      else if (r > 160 && r < 190 && Math.abs(r - g) < 8 && Math.abs(g - b) < 8) { grey++; gx += x; }
+    }
+    if (y >= 45 && rowBlack > 100) barRows++;
   }
+  return { white, grey, text, barRows, ballx: grey ? gx / grey : -1 };
 }
+const drawn = (s) => s.white > 30000 && s.grey > 40 && s.grey < 170 && s.barRows > 0 && s.text > 300;
+
+// Waits for a new round to be well under way, so that the ball starts from the middle.
+async function freshRound(g) {
+  const now = await g.read(() => Module._webScore());
+  await g.until((was) => Module._webScore() < was && Module._webScore() > 5, now, 25000, "a new round");
+}
+
+// The ball's x after hold() has acted for ms, from a fresh round; release() then.
+async function steer(g, what, hold, release, ms = 400) {
+  await freshRound(g);
+  const before = (await g.read(look)).ballx;
+  await hold();
+  await sleep(ms);
+  const after = (await g.read(look)).ballx;
+  await release();
+  console.log(`${g.name}: ${what}: ball from ${before.toFixed(1)} to ${after.toFixed(1)}`);
+  if (!(before > 0 && after > 0 && after < before - 5)) fail(`${g.name}: ${what} did not steer left`);
+}
+
+// Points of the score a second of wall-clock time, over two spans within rounds.
+async function pace(g) {
+  const rates = [];
+  for (let tries = 0; tries < 8 && rates.length < 2; tries++) {
+    const a = await g.read(() => [performance.now(), Module._webScore()]);
+    await sleep(1200);
+    const b = await g.read(() => [performance.now(), Module._webScore()]);
+    if (b[1] > a[1]) rates.push((b[1] - a[1]) / ((b[0] - a[0]) / 1000));
+  }
+  return rates;
+}
+// The page knows nothing of the test: its helpers go with every read.
+const helpers = [["running", running], ["state", state], ["look", look], ["drawn", drawn]]
+  .map(([name, fn]) => `const ${name} = ${fn};`).join(" ");
+const sixDigits = (x) => Number(Math.fround(x).toPrecision(6));
+
+async function shot(g, file) {
+  if (shots) await g.page.screenshot({ path: path.join(shots, file) });
+}
+
+const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
 
 (async () => {
   const executable = chromiumPath();
   if (!executable) { console.log("SKIP: no chromium"); process.exit(77); }
   const port = 8700 + Math.floor(Math.random() * 200);
-  const server = spawn(process.execPath, [serve, String(port), "--no-build", "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+  const server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
   await new Promise((resolve) => server.stdout.once("data", resolve));
   const url = `http://127.0.0.1:${port}/`;
   const browser = await chromium.launch({
     executablePath: executable,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+           "--disable-component-update", "--disable-sync"],
   });
+  const pages = [];
+  const game = async (context, name, at = url) => { const g = await open(context, at, name); pages.push(g); return g; };
   try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, hasTouch: true });
-    const page = await context.newPage();
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(String(e)));
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("requestfailed", (r) => errors.push("failed: " + r.url()));
-    page.on("response", (r) => { if (r.status() >= 400) errors.push(r.status() + " " + r.url()); });
-    const started = Date.now();
-    await page.goto(url);
+    // ---- A desktop window: the picture, sound under the autoplay policy, pace, keys ----
+    {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const started = Date.now();
+      const g = await game(context, "desktop");
+      const first = await g.until(() => { const s = look(); return drawn(s) && s; }, null, 3000, "the picture");
+      console.log(`desktop: picture after ${Date.now() - started} ms:`, JSON.stringify(first));
+      const width = await g.read(() => document.getElementById("screen").getBoundingClientRect().width);
+      if (width !== 640) fail(`desktop: the picture is ${width} CSS px wide at 1280x800, not 2 x 320`);
+      await shot(g, "desktop-1280x800.png");
 
-    // 1. Within 3 s: the white field, the grey ball with its black rim, bars, four text lines.
-    const first = await waitFor(page, (s) => s.white > 30000 && s.grey > 40 && s.barRows > 0 && s.text > 300, 3000);
-    console.log(`picture after ${Date.now() - started} ms:`, JSON.stringify(first));
-    if (!(first.white > 30000)) fail("no white field");
-    if (!(first.grey > 40 && first.grey < 170)) fail("no grey ball");
-    if (!(first.barRows > 0)) fail("no black bars");
-    if (!(first.text > 300)) fail("no text lines");
-    if (screenshot) await page.screenshot({ path: screenshot });
-    if (await page.isVisible("#again")) fail("the page offers another game before this one ended");
+      // Before any gesture: silent, and the notice says how sound starts.
+      await sleep(500);
+      const quiet = await g.read(state);
+      console.log("desktop: before a gesture:", JSON.stringify(quiet));
+      if (quiet.playing) fail("desktop: music plays before any gesture");
+      if (!/first key/.test(quiet.notice)) fail(`desktop: the notice says ${JSON.stringify(quiet.notice)} before sound`);
+      // Space is no key of the game's, but it is the player's first key.
+      await g.page.keyboard.press("Space");
+      const heard = await g.until(() => Module.music.playing() && Module.music.context.currentTime > 0.2 && state(), null, 2000, "music after Space");
+      if (heard && heard.notice !== "") fail(`desktop: the notice says ${JSON.stringify(heard.notice)} while music plays`);
 
-    // 2. The score's pace within a round: 60 a second of wall-clock time.
-    const rates = [];
-    for (let tries = 0; tries < 6 && rates.length < 2; tries++) {
-      const a = await page.evaluate(() => [performance.now(), Module._webScore()]);
-      await page.waitForTimeout(1500);
-      const b = await page.evaluate(() => [performance.now(), Module._webScore()]);
-      if (b[1] > a[1]) rates.push((b[1] - a[1]) / ((b[0] - a[0]) / 1000));
+      const rates = await pace(g);
+      console.log("desktop: score a second:", rates.map((r) => r.toFixed(1)).join(", "));
+      if (rates.length === 0 || rates.some((r) => r < 54 || r > 66)) fail("desktop: the score does not grow 60 +- 6 a second");
+
+      await steer(g, "ArrowLeft", () => g.page.keyboard.down("ArrowLeft"), () => g.page.keyboard.up("ArrowLeft"));
+      const said = await g.read(() => document.getElementById("said").textContent);
+      if (!/^Round over: \d+ points; best \d+\.$/.test(said)) fail(`desktop: the live region says ${JSON.stringify(said)}`);
+
+      // Blur with ArrowLeft held and no keyup: the ball stops being pushed.
+      await freshRound(g);
+      await g.read(() => { window.blurs = 0; addEventListener("blur", () => window.blurs++); });
+      await g.page.keyboard.down("ArrowLeft");
+      await sleep(150);
+      await g.cdp.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+      const blurred = await g.read(() => window.blurs);
+      if (!blurred) await g.read(() => dispatchEvent(new Event("blur"))); // as a real blur would
+      const s0 = await g.read(() => Module._webScore());
+      await sleep(1500);
+      const drift = await g.read(() => ({ x: look().ballx, score: Module._webScore() }));
+      console.log(`desktop: blur (${blurred ? "by the browser" : "dispatched"}) with a key held: ball at ${drift.x.toFixed(1)} 1.5 s later`);
+      if (drift.score > s0 && !(drift.x > 60)) fail("desktop: a key held over a blur kept pushing the ball");
+      await g.page.keyboard.up("ArrowLeft");
+      await g.cdp.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+
+      // Hidden: the game stands still and is silent; shown again, it goes on at 60 a second.
+      // This Chromium never reports a page hidden (another tab in front, a minimised window:
+      // both stay "visible"), so the page is told as the browser would tell it.
+      const hide = (hidden) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (hidden ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+      await g.read(hide, true);
+      const h0 = await g.read(state);
+      await sleep(5000);
+      const h1 = await g.read(state);
+      console.log(`desktop: hidden for 5 s: score ${h0.score} then ${h1.score}, music ${h1.playing ? "playing" : "silent"}`);
+      if (h1.score !== h0.score) fail("desktop: the game advanced while the page was hidden");
+      if (h1.playing) fail("desktop: the music played on while the page was hidden");
+      await g.read(hide, false);
+      const back = await g.read(() => [Module._webScore(), performance.now()]);
+      await sleep(1000);
+      const later = await g.read(() => [Module._webScore(), performance.now()]);
+      const rate = (later[0] - back[0]) / ((later[1] - back[1]) / 1000);
+      console.log(`desktop: shown again: ${back[0]} then ${later[0]} (${rate.toFixed(1)} a second)`);
+      if (back[0] < h0.score || back[0] > h0.score + 3) fail("desktop: the game did not go on from where it was hidden");
+      if (later[0] > back[0] && (rate < 54 || rate > 66)) fail("desktop: the score's pace after the page was shown again");
+      if (!(await g.read(() => Module.music.playing()))) fail("desktop: the music did not come back with the page");
+
+      // Key combinations are the browser's; the volume buttons work from the keyboard.
+      await g.read(() => { window.prevented = []; addEventListener("keydown", (e) => window.prevented.push(e.defaultPrevented)); });
+      const v0 = await g.read(() => Module._webVolume());
+      await g.page.keyboard.press("Control+Equal");
+      await g.page.keyboard.press("Control+Minus");
+      await sleep(200);
+      const combos = await g.read(() => [window.prevented, Module._webVolume()]);
+      if (combos[0].includes(true) || combos[1] !== v0) fail(`desktop: Ctrl combinations were taken: ${JSON.stringify(combos)}`);
+      await g.page.focus("#louder");
+      await g.page.keyboard.down(" ");
+      await sleep(600);
+      await g.page.keyboard.up(" ");
+      await sleep(400); // past the save's moment
+      const v1 = await g.read(() => Module._webVolume());
+      const level = await g.read(() => document.getElementById("notice").textContent);
+      console.log(`desktop: Space on + raised the music from ${v0} to ${v1}, shown as ${JSON.stringify(level)}`);
+      if (!(v1 > v0 + 5)) fail("desktop: Space on the + button did not raise the music");
+      if (level !== `Music ${Math.round(v1)}%`) fail("desktop: the level set is not shown");
+
+      // A best score survives a reload; Escape ends the game, the music stops, the files hold
+      // what the game's files hold.
+      await g.until(() => Module._webHighscore() > 0, null, 15000, "a best score");
+      await g.page.keyboard.press("Escape", { delay: 200 });
+      await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end row after Escape");
+      const end = await g.read(state);
+      if (end.playing) fail("desktop: the music plays on after the game ended");
+      const files = await g.read(() => ["Dromlin.score", "volume.setting"].map((f) => FS.readFile("/data/" + f, { encoding: "utf8" })));
+      await g.page.reload();
+      await g.until(running, null, 5000, "the game after a reload");
+      const kept = await g.read(state);
+      console.log(`desktop: best ${end.best}, volume ${end.volume}; after a reload ${kept.best}, ${kept.volume}`);
+      if (kept.best !== sixDigits(end.best) && Math.abs(kept.best - sixDigits(end.best)) > 1e-3) fail("desktop: the best score was not kept over a reload");
+      if (Math.abs(kept.volume - end.volume) > 1e-3) fail("desktop: the volume was not kept over a reload");
+      if (!/^[0-9.e+]+\n\n$/.test(files[0]) || !/^[0-9.]+\n\n$/.test(files[1])) fail(`desktop: the files hold ${JSON.stringify(files)}`);
+      await context.close();
     }
-    console.log("score a second:", rates.map((r) => r.toFixed(1)).join(", "));
-    if (rates.length === 0 || rates.some((r) => r < 54 || r > 66)) fail("the score does not grow 60 +- 6 a second");
 
-    // 3. Holding ArrowLeft moves the ball left; so does a finger on the left half.
-    async function steers(what, hold, release) {
-      const before = (await look(page)).ballx;
-      await hold();
-      await page.waitForTimeout(400);
-      const after = (await look(page)).ballx;
-      await release();
-      await page.waitForTimeout(300);
-      console.log(`${what}: ball from ${before.toFixed(1)} to ${after.toFixed(1)}`);
-      if (!(before > 0 && after > 0 && after < before - 5)) fail(`${what} did not steer left`);
+    // ---- A large desktop: the end row fits; and the site plays offline ----
+    {
+      const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
+      const g = await game(context, "desktop 1920x1080");
+      await g.until(() => drawn(look()), null, 3000, "the picture");
+      await g.until(() => navigator.serviceWorker.controller !== null, null, 10000, "the offline cache");
+      await g.page.keyboard.press("Escape", { delay: 200 });
+      await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end row");
+      const box = await g.read(() => { const r = document.getElementById("replay").getBoundingClientRect(); return [r.bottom, innerHeight, document.getElementById("screen").getBoundingClientRect().width]; });
+      console.log(`desktop 1920x1080: picture ${box[2]} px wide; Play again ends at ${box[0]} of ${box[1]}`);
+      if (box[2] !== 960) fail("desktop 1920x1080: the picture is not 3 x 320");
+      if (!(box[0] <= box[1])) fail("desktop 1920x1080: Play again is cut off");
+      await shot(g, "desktop-1920x1080-ended.png");
+      await context.setOffline(true);
+      await g.page.reload();
+      await g.until(() => drawn(look()), null, 5000, "the picture offline");
+      console.log("desktop 1920x1080: offline, the reloaded site plays");
+      await context.close();
     }
-    await page.mouse.click(5, 5); // focus the page
-    // Far from the left wall first: a round that has just begun has the ball in the middle.
-    async function freshRound() {
-      const now = await page.evaluate(() => Module._webScore());
-      await page.waitForFunction((was) => Module._webScore() < was && Module._webScore() > 5, now, { timeout: 20000 });
+
+    // ---- Two tabs: neither loses the other's best ----
+    for (const live of [false, true]) {
+      const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+      // Without BroadcastChannel the tabs learn nothing of each other: storage alone must hold.
+      if (!live) await context.addInitScript(() => { delete window.BroadcastChannel; });
+      const a = await game(context, live ? "tab A" : "tab A (no channel)");
+      const b = await game(context, live ? "tab B" : "tab B (no channel)");
+      for (const g of [a, b]) await g.until(running, null, 5000, "the game");
+      if (live) {
+        // The first best of either shows in the other at once.
+        const first = await Promise.race([a, b].map(async (g) => { await g.until(() => Module._webHighscore() > 0, null, 30000, "a best"); return g; }));
+        const other = first === a ? b : a;
+        const best = await first.read(() => Module._webHighscore());
+        // Equal as the file has them, to six digits: the tab that stored first keeps its own.
+        await other.until((best) => Number(Module._webHighscore().toPrecision(6)) >= Number(best.toPrecision(6)),
+                          best, 1000, `the other tab's best ${best}`);
+        console.log(`${first.name} set ${best}; ${other.name} shows ${await other.read(() => Module._webHighscore())}`);
+      } else {
+        for (const g of [a, b]) await g.until(() => Module._webHighscore() > 0, null, 30000, "a best");
+        // Another round or two in each, so that each beats or falls short of the other.
+        await sleep(8000);
+        const highs = [await a.read(() => Module._webHighscore()), await b.read(() => Module._webHighscore())];
+        await sleep(300);
+        for (const g of [a, b]) await g.page.reload();
+        for (const g of [a, b]) await g.until(running, null, 5000, "the game after a reload");
+        const after = [await a.read(() => Module._webHighscore()), await b.read(() => Module._webHighscore())];
+        const stored = await a.read(() => FS.readFile("/data/Dromlin.score", { encoding: "utf8" }));
+        console.log(`two tabs: bests ${highs.join(" and ")}; after reloads ${after.join(" and ")}, stored ${JSON.stringify(stored)}`);
+        if (after[0] !== after[1] || after[0] < sixDigits(Math.max(...highs)) - 1e-3) fail("two tabs: a best score was lost");
+      }
+      await context.close();
     }
-    await freshRound();
-    await steers("ArrowLeft", () => page.keyboard.down("ArrowLeft"), () => page.keyboard.up("ArrowLeft"));
-    const box = await page.locator("#screen").boundingBox();
-    const cdp = await context.newCDPSession(page);
-    const point = { x: box.x + box.width * 0.2, y: box.y + box.height * 0.5 };
-    await freshRound();
-    await steers("a touch on the left half",
-      () => cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] }),
-      () => cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }));
 
-    // 4. A best score survives a reload; Escape ends the game and the page offers another.
-    await page.waitForFunction(() => Module._webHighscore() > 0, null, { timeout: 15000 });
-    const best = await page.evaluate(() => Module._webHighscore());
-    await page.keyboard.down("Escape");
-    await page.waitForTimeout(200);
-    await page.keyboard.up("Escape");
-    await page.waitForSelector("#again:not([hidden])", { timeout: 5000 }).catch(() => fail("Escape did not end the game"));
-    await page.reload();
-    await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun, null, { timeout: 5000 });
-    const kept = await page.evaluate(() => Module._webHighscore());
-    console.log(`best score ${best}, after a reload ${kept}`);
-    // Kept to six significant digits, as the file holds it.
-    if (!(best > 0 && Math.abs(kept - Number(best.toPrecision(6))) < 1e-3)) fail("the best score was not kept over a reload");
-    const stored = await page.evaluate(() => FS.readFile("/data/Dromlin.score", { encoding: "utf8" }));
-    if (!/^[0-9.e+]+\n\n$/.test(stored)) fail(`Dromlin.score holds ${JSON.stringify(stored)}`);
-    // Escape saved the volume, as SELECT does on the console.
-    const volume = await page.evaluate(() => FS.readFile("/data/volume.setting", { encoding: "utf8" }));
-    if (volume !== "30\n\n") fail(`volume.setting holds ${JSON.stringify(volume)}`);
+    // ---- No storage: the game plays and says its scores will not be kept ----
+    const noStorage = {
+      "no indexedDB": () => { delete window.indexedDB; },
+      "indexedDB never answering": () => { indexedDB.open = () => ({}); },
+    };
+    for (const [what, script] of Object.entries(noStorage)) {
+      const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+      await context.addInitScript(script);
+      const g = await game(context, what);
+      await g.until(() => drawn(look()), null, 3000, "the picture");
+      const s = await g.read(() => [Module._webScore(), document.getElementById("store").textContent, document.getElementById("store").hidden]);
+      console.log(`${what}: score ${s[0].toFixed(1)}; ${JSON.stringify(s[1])}`);
+      if (s[2] || !/will not be kept/.test(s[1])) fail(`${what}: no word that scores will not be kept`);
+      await context.close();
+    }
+    {
+      const context = await browser.newContext();
+      const g = await open(context, "file://" + path.resolve(site) + "/index.html", "file://");
+      const message = await g.read(() => !document.getElementById("message").hidden && document.getElementById("message").textContent);
+      if (!/web server/.test(message || "")) fail(`file://: the page says ${JSON.stringify(message)}`);
+      await context.close();
+    }
 
-    if (errors.length) fail("errors in the page: " + errors.join(" | "));
+    // ---- Phones at device scale 3: a picture that fills them, steering by either half ----
+    const phones = [[844, 390, (r) => r.height >= 330], [390, 844, (r) => r.width >= 370], [360, 640, (r) => r.width >= 340]];
+    for (const [width, height, big] of phones) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      const g = await game(context, `phone ${width}x${height}`);
+      await g.until(() => drawn(look()), null, 3000, "the picture");
+      const layout = await g.read(() => {
+        const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+        const shown = [...document.querySelectorAll("canvas, #panel button, #panel .row")].filter((e) => e.offsetParent !== null);
+        const out = shown.filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight; });
+        return { picture: box(document.getElementById("screen")), out: out.map((e) => e.id || e.textContent.slice(0, 20)),
+                 scrolls: document.scrollingElement.scrollHeight > innerHeight || document.scrollingElement.scrollWidth > innerWidth,
+                 help: document.getElementById("help").textContent };
+      });
+      console.log(`phone ${width}x${height}: picture ${layout.picture.width.toFixed(0)}x${layout.picture.height.toFixed(0)}; outside: ${JSON.stringify(layout.out)}`);
+      if (!big(layout.picture)) fail(`phone ${width}x${height}: the picture is small`);
+      if (layout.out.length || layout.scrolls) fail(`phone ${width}x${height}: not all in view`);
+      if (!/^Hold the left or right half/.test(layout.help)) fail(`phone ${width}x${height}: the help speaks of keys`);
+      await shot(g, `phone-${width}x${height}.png`);
+      // A finger on the left half, outside the picture and off the controls.
+      const point = await g.read(() => {
+        const p = document.getElementById("screen").getBoundingClientRect();
+        const candidates = [[innerWidth * 0.1, (p.bottom + innerHeight) / 2], [Math.max(2, p.left / 2), innerHeight * 0.9], [innerWidth * 0.1, innerHeight - 4]];
+        for (const [x, y] of candidates) {
+          const e = document.elementFromPoint(x, y);
+          if (x < innerWidth / 2 && (y > p.bottom || x < p.left) && e && !e.closest("button, canvas")) return { x, y };
+        }
+        return null;
+      });
+      if (!point) { fail(`phone ${width}x${height}: no free place on the left half`); await context.close(); continue; }
+      await steer(g, `a finger at ${point.x.toFixed(0)},${point.y.toFixed(0)}`,
+        () => touchAt(g, "touchStart", [point]), () => touchAt(g, "touchEnd", []));
+      await context.close();
+    }
+
+    // ---- The volume by touch, the page closed without Escape, then opened again ----
+    {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      const g = await game(context, "touch volume");
+      await g.until(running, null, 5000, "the game");
+      const button = await g.read(() => { const r = document.getElementById("louder").getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+      const v0 = await g.read(() => Module._webVolume());
+      await touchAt(g, "touchStart", [button]);
+      await sleep(800);
+      await touchAt(g, "touchEnd", []);
+      const v1 = await g.read(() => Module._webVolume());
+      await g.page.close(); // at once: no Escape, and before the volume's own moment to save
+      const h = await game(context, "touch volume, reopened");
+      await h.until(running, null, 5000, "the game");
+      const v2 = await h.read(() => Module._webVolume());
+      console.log(`touch volume: ${v0} raised to ${v1}; reopened at ${v2}`);
+      if (!(v1 > v0 + 5) || Math.abs(v2 - sixDigits(v1)) > 1e-3) fail("touch volume: the volume set was not kept");
+      await context.close();
+    }
+
+    for (const g of pages) {
+      if (g.errors.length) fail(`${g.name}: the page's console: ${g.errors.join(" | ")}`);
+    }
   } finally {
     await browser.close();
     server.kill();

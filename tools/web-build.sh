@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the browser's game into OUT, a static site that any web server can host: index.html,
-# dromlin.js, dromlin.wasm and dromlin.data (the media), and the icon. The game's own sources,
+# dromlin.js, dromlin.wasm and dromlin.data (the media), the icon, the manifest and the service
+# worker that keeps the site for offline play. The game's own sources,
 # compiled to WebAssembly by emscripten from the one CMake description with the web platform;
 # with --replay FILE, the replay tool for node instead, as one file.
 #   tools/web-build.sh OUT | tools/web-build.sh --replay FILE
@@ -29,5 +30,8 @@ fi
 out=${1:?usage: tools/web-build.sh OUT}
 mkdir -p "$out"
 cp "$build/dromlin.js" "$build/dromlin.wasm" "$build/dromlin.data" "$out/"
-cp "$here/app/web/index.html" "$out/index.html"
-cp "$here/dist/dromlin.svg" "$out/dromlin.svg"
+cp "$here/app/web/index.html" "$here/app/web/manifest.webmanifest" "$here/dist/dromlin.svg" "$out/"
+# The offline cache is named after the site it keeps, so that every change of it is fetched.
+version=$(cd "$out" && cat index.html manifest.webmanifest dromlin.svg dromlin.js dromlin.wasm \
+    dromlin.data "$here/app/web/service-worker.js" | sha256sum | cut -c1-16)
+sed "s/@VERSION@/$version/" "$here/app/web/service-worker.js" >"$out/service-worker.js"

@@ -2,8 +2,9 @@
 // memory, fills and colour-keyed blits with SDL 1.2's clipping, and an event queue that the
 // page feeds. Emscripten's own SDL keeps every surface in a canvas, where the game's 16-bit
 // screen and its raw pixel value 0 (opaque black here, transparent there) cannot live, and
-// hands pushed events only to polling, which the game's drains never do. Its SDL_mixer,
-// which plays the music through the browser, is used as it is.
+// hands pushed events only to polling, which the game's drains never do. Pictures are saved
+// as SDL 1.2 saves them, and images decoded here where the page preloaded none (the replay
+// tool under node). The music is the browser layer's own mixer (app/web/mixer.cpp).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -352,6 +354,202 @@ int SDL_Flip(SDL_Surface *) {
     return 0; // the browser's layer presents the screen itself
 }
 
+// ---- Saving a picture, as SDL 1.2 does: 24-bit BMP, the channels widened by shifting ----
+
+namespace {
+
+void put16(std::FILE *f, unsigned v) {
+    std::fputc(static_cast<int>(v & 0xFF), f);
+    std::fputc(static_cast<int>((v >> 8) & 0xFF), f);
+}
+void put32(std::FILE *f, Uint32 v) {
+    put16(f, v & 0xFFFF);
+    put16(f, v >> 16);
+}
+
+} // namespace
+
+extern "C" int SDL_SaveBMP(SDL_Surface *surface, const char *file) {
+    if (surface == nullptr) {
+        return -1;
+    }
+    std::FILE *f = std::fopen(file, "wb");
+    if (f == nullptr) {
+        return -1;
+    }
+    const int w = surface->w, h = surface->h;
+    const int pitch = (w * 3 + 3) & ~3;
+    const Uint32 image = static_cast<Uint32>(pitch) * static_cast<Uint32>(h);
+    std::fputs("BM", f);
+    put32(f, 54 + image);
+    put32(f, 0); // two reserved words
+    put32(f, 54);
+    put32(f, 40);
+    put32(f, static_cast<Uint32>(w));
+    put32(f, static_cast<Uint32>(h));
+    put16(f, 1);
+    put16(f, 24);
+    put32(f, 0); // no compression
+    put32(f, image);
+    for (int i = 0; i < 4; ++i) {
+        put32(f, 0); // resolution and palette: none
+    }
+    const SDL_PixelFormat *fmt = surface->format;
+    for (int y = h - 1; y >= 0; --y) { // bottom row first
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = pixelAt(surface, x, y);
+            std::fputc(static_cast<int>(((p & fmt->Bmask) >> fmt->Bshift) << fmt->Bloss), f);
+            std::fputc(static_cast<int>(((p & fmt->Gmask) >> fmt->Gshift) << fmt->Gloss), f);
+            std::fputc(static_cast<int>(((p & fmt->Rmask) >> fmt->Rshift) << fmt->Rloss), f);
+        }
+        for (int pad = w * 3; pad < pitch; ++pad) {
+            std::fputc(0, f);
+        }
+    }
+    const bool written = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && written ? 0 : -1;
+}
+
+// ---- Decoding a PNG where the page preloaded none: 8 bits a channel, not interlaced ----
+// The replay tool under node has no browser to decode its images; node's zlib inflates.
+
+// The body is JavaScript, which the formatter would break.
+// clang-format off
+EM_JS(int, inflateByNode, (const Uint8 *from, int length, Uint8 *into, int size), {
+    if (typeof require !== "function") return -1;
+    try {
+        const bytes = require("zlib").inflateSync(HEAPU8.subarray(from, from + length));
+        if (bytes.length !== size) return -1;
+        HEAPU8.set(bytes, into);
+        return size;
+    } catch (error) {
+        return -1;
+    }
+});
+// clang-format on
+
+namespace {
+
+Uint32 be32(const Uint8 *p) {
+    return static_cast<Uint32>(p[0]) << 24 | static_cast<Uint32>(p[1]) << 16 |
+           static_cast<Uint32>(p[2]) << 8 | p[3];
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// The file's pixels as an RGBA surface (alpha left out, as the preloaded images are), or null
+// for a file that is not such a PNG.
+SDL_Surface *decodePng(const Uint8 *file, std::size_t size) {
+    static const Uint8 SIGNATURE[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    if (size < 8 || std::memcmp(file, SIGNATURE, 8) != 0) {
+        return nullptr;
+    }
+    Uint32 w = 0, h = 0;
+    int type = -1, channels = 0;
+    Uint8 palette[256][3] = {};
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const Uint32 length = be32(file + at);
+        if (length > size - at - 12) {
+            return nullptr;
+        }
+        const Uint8 *body = file + at + 8;
+        const std::string name(reinterpret_cast<const char *>(file + at + 4), 4);
+        if (name == "IHDR" && length == 13) {
+            w = be32(body);
+            h = be32(body + 4);
+            type = body[9];
+            if (body[8] != 8 || body[12] != 0 || w == 0 || h == 0 || w > 4096 || h > 4096) {
+                return nullptr;
+            }
+            channels = type == 0   ? 1
+                       : type == 2 ? 3
+                       : type == 3 ? 1
+                       : type == 4 ? 2
+                       : type == 6 ? 4
+                                   : 0;
+        } else if (name == "PLTE" && length % 3 == 0 && length <= 768) {
+            std::memcpy(palette, body, length);
+        } else if (name == "IDAT") {
+            data.append(reinterpret_cast<const char *>(body), length);
+        } else if (name == "IEND") {
+            break;
+        }
+        at += 12 + length;
+    }
+    if (channels == 0 || data.empty()) {
+        return nullptr;
+    }
+    const std::size_t stride = w * static_cast<std::size_t>(channels);
+    std::string raw((stride + 1) * h, '\0');
+    auto *rows = reinterpret_cast<Uint8 *>(&raw[0]);
+    if (inflateByNode(reinterpret_cast<const Uint8 *>(data.data()), static_cast<int>(data.size()),
+                      rows, static_cast<int>(raw.size())) < 0) {
+        return nullptr;
+    }
+    // Undo each row's filter in place, against the row above it.
+    for (Uint32 y = 0; y < h; ++y) {
+        Uint8 *row = rows + y * (stride + 1) + 1;
+        const Uint8 *up = y > 0 ? row - (stride + 1) : nullptr;
+        const int filter = row[-1];
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= static_cast<std::size_t>(channels) ? row[i - channels] : 0;
+            const int b = up != nullptr ? up[i] : 0;
+            const int c =
+                up != nullptr && i >= static_cast<std::size_t>(channels) ? up[i - channels] : 0;
+            const int add = filter == 0   ? 0
+                            : filter == 1 ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? paeth(a, b, c)
+                                          : -1;
+            if (add < 0) {
+                return nullptr;
+            }
+            row[i] = static_cast<Uint8>(row[i] + add);
+        }
+    }
+    SDL_Surface *image = makeSurface(static_cast<int>(w), static_cast<int>(h), 32, 0, 0, 0, 0);
+    if (image == nullptr) {
+        return nullptr;
+    }
+    for (Uint32 y = 0; y < h; ++y) {
+        const Uint8 *in = rows + y * (stride + 1) + 1;
+        Uint8 *out = static_cast<Uint8 *>(image->pixels) + y * static_cast<Uint32>(image->pitch);
+        for (Uint32 x = 0; x < w; ++x, in += channels, out += 4) {
+            if (type == 3) {
+                std::memcpy(out, palette[in[0]], 3);
+            } else if (channels <= 2) {
+                out[0] = out[1] = out[2] = in[0];
+            } else {
+                std::memcpy(out, in, 3);
+            }
+            out[3] = 255;
+        }
+    }
+    return image;
+}
+
+SDL_Surface *loadPng(const char *path) {
+    std::FILE *f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        return nullptr;
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n;
+         (n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (1u << 24);) {
+        bytes.append(buffer, n);
+    }
+    std::fclose(f);
+    return decodePng(reinterpret_cast<const Uint8 *>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
 // ---- Media the game opens itself and hands over as an open file ----
 // The browser's SDL knows its media by name (the page decoded the images at preload, and the
 // music plays through an element of the page): the record keeps the file, whose name the
@@ -399,21 +597,12 @@ SDL_Surface *IMG_Load_RW(SDL_RWops *source, int freesource) {
     return image;
 }
 
-Mix_Music *Mix_LoadMUS_RW(SDL_RWops *source) {
-    if (source == nullptr) {
-        return nullptr;
-    }
-    char name[4096];
-    nameOf(source, name, sizeof name);
-    return Mix_LoadMUS(name);
-}
-
-// Images the page has preloaded, decoded by the browser.
+// Images the page has preloaded, decoded by the browser; otherwise the file decoded here.
 SDL_Surface *IMG_Load(const char *path) {
     int w = 0, h = 0;
     char *rgba = emscripten_get_preloaded_image_data(path, &w, &h);
     if (rgba == nullptr) {
-        return nullptr;
+        return loadPng(path);
     }
     SDL_Surface *image = makeSurface(w, h, 32, 0, 0, 0, 0);
     if (image != nullptr) {

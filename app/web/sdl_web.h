@@ -14,6 +14,7 @@
 #undef SDL_MOUSEBUTTONUPMASK
 #undef SDL_ALLEVENTS
 #undef SDL_QUITMASK
+#undef SDL_SaveBMP
 
 // One bit a kind of event, as in SDL 1.2.
 constexpr Uint32 SDL_KEYDOWNMASK = 1u << 0;
@@ -27,6 +28,9 @@ constexpr Uint32 SDL_ALLEVENTS = 0xFFFFFFFFu;
 #ifndef SDL_INIT_CDROM
 #define SDL_INIT_CDROM 0x00000100
 #endif
+
+// As SDL 1.2 writes it: a 24-bit BMP.
+extern "C" int SDL_SaveBMP(SDL_Surface *surface, const char *file);
 
 // SDL 1.2's form: the events of the kinds in mask.
 int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask);

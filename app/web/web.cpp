@@ -1,6 +1,6 @@
 // The browser's platform: frames on the browser's animation frames (its display's pace),
 // the screen painted into the page's canvas, the page's keys and touches as the console's
-// buttons, and the two files in the browser's own storage (/data, kept by the page).
+// buttons, and the two files in /data, which the page keeps in the browser's storage.
 #include "app/app.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <cstring>
 #include <emscripten.h>
 
 namespace dromlin {
@@ -18,22 +19,29 @@ const char *const PLATFORM = "web";
 namespace {
 
 Uint8 rgba[SCREEN_WIDTH * SCREEN_HEIGHT * 4]; // the screen as the canvas takes it
+bool away;
 
-// The files go to the browser's storage after every save: a reload keeps the best score.
-void keepFiles() {
-    EM_ASM(FS.syncfs(false, function(err){}););
+// The page puts a file the game has just written into the browser's storage.
+void keep(const char *name) {
+    EM_ASM({ Module.keep(UTF8ToString($0)); }, name);
 }
 
 void frame() {
-    const float best = highscore;
+    const float best = highscore, was = score, level = volume;
     runFrame();
     if (highscore != best) {
-        keepFiles();
+        keep(SCORE_FILE);
+    }
+    if (score < was) {
+        EM_ASM({ Module.roundOver($0, $1); }, was, highscore);
+    }
+    if (volume != level) {
+        EM_ASM({ Module.volumeChanged($0); }, volume); // the page shows it and saves it soon
     }
     if (shutdown) {
         emscripten_cancel_main_loop();
         closeDown();
-        keepFiles();
+        keep(VOLUME_FILE);
         EM_ASM(Module.ended(););
     }
 }
@@ -58,7 +66,9 @@ const char *mediaFolder() {
 }
 
 const char *exitHint() {
-    return "press escape to exit";
+    // A phone has no Escape: the page's own button ends the game there.
+    return EM_ASM_INT({ return Module.touchWording ? 1 : 0; }) != 0 ? "tap end game to exit"
+                                                                    : "press escape to exit";
 }
 
 SDL_Surface *openScreen() {
@@ -122,10 +132,44 @@ EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
     }
 }
 
-// Browsers let sound start only from a key or a touch: the page calls this from the first.
-EMSCRIPTEN_KEEPALIVE void webStartSound() {
-    if (music != nullptr) {
-        Mix_PlayMusic(music, -1);
+// The page is hidden (1) or shown again (0). Hidden, the game stands still and the music is
+// silent; shown, it goes on from the same state, its clock re-anchored so that the first
+// frame back measures one frame, not the time away.
+EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
+    if (shutdown || (hidden != 0) == away) {
+        return;
+    }
+    away = hidden != 0;
+    if (away) {
+        emscripten_pause_main_loop();
+        Mix_PauseMusic();
+    } else {
+        lastticks = SDL_GetTicks() - 1000 / 60;
+        Mix_ResumeMusic();
+        emscripten_resume_main_loop();
+    }
+}
+
+// The best score the browser's storage holds (another tab's, maybe), as the file's text. The
+// game takes it when it is higher than its own. 1 when storage already holds the best, so
+// that the page keeps what is stored; 0 when this game's best must be stored.
+EMSCRIPTEN_KEEPALIVE int webStoredBest(const char *text) {
+    float stored = 0.0f;
+    if (!parseNumber(text, std::strlen(text), stored) || !(stored >= highscore)) {
+        return 0;
+    }
+    if (stored > highscore) {
+        highscore = stored;
+        saveHighscore();
+    }
+    return 1;
+}
+
+// The volume into its file now, for the page to store: it is saved soon after it changes and
+// when the page is hidden or closed, as a phone has no Escape.
+EMSCRIPTEN_KEEPALIVE void webSaveVolume() {
+    if (!shutdown) {
+        saveVolume();
     }
 }
 
@@ -135,6 +179,9 @@ EMSCRIPTEN_KEEPALIVE float webScore() {
 }
 EMSCRIPTEN_KEEPALIVE float webHighscore() {
     return highscore;
+}
+EMSCRIPTEN_KEEPALIVE float webVolume() {
+    return volume;
 }
 
 } // extern "C"

@@ -1,0 +1,26 @@
+// Keeps the whole site (some 340 kB) in the browser's cache, so that the game installs and
+// plays offline. Each build names its own cache: a new build is fetched whole at the next
+// visit, and the old cache goes once the new one is complete.
+"use strict";
+const CACHE = "dromlin-@VERSION@";
+const FILES = ["./", "index.html", "dromlin.js", "dromlin.wasm", "dromlin.data", "dromlin.svg",
+               "manifest.webmanifest"];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith("dromlin-") && n !== CACHE)
+                                      .map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(CACHE)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((hit) => hit || fetch(request)));
+});
