@@ -85,4 +85,15 @@ void closeDown();
 // Replaces the process by the console's menu launcher; returns only if that fails.
 void handOver();
 
+// ---- Recorded games (a desktop's --record and --play) ----
+// Before startUp. Records the game about to be played into path; false, with one line on
+// stderr, where that file cannot be written.
+bool recordGame(const char *path);
+// Plays the demo at path instead of the player's buttons (Escape stops it), writing no file
+// of the player's; false, with one line on stderr naming the file and line, where it cannot
+// be played.
+bool playGame(const char *path);
+// What main returns: 0, or 1 where a playback ended otherwise than its recording.
+extern int exitstatus;
+
 } // namespace dromlin

@@ -14,5 +14,5 @@ int main(int argc, char **argv) {
     }
     closeDown();
     handOver();
-    return 0;
+    return exitstatus;
 }

@@ -6,9 +6,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace dromlin {
@@ -17,6 +21,7 @@ std::uint32_t lastticks;
 std::int32_t framems;
 float fps;
 volatile std::sig_atomic_t quitsignal;
+int exitstatus;
 
 namespace {
 
@@ -91,7 +96,79 @@ void drainEvents() {
     }
 }
 
+// ---- Recorded games ----
+std::string recordpath; // where the game is recorded; empty when it is not
+long frames;            // frames run, recorded or played
+bool stopped;           // the player stopped the playback
+
+// The frame's button events, as the input tracker is about to apply them.
+std::string peekButtonEvents() {
+    SDL_Event waiting[64];
+    const int n = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK);
+    std::string events;
+    for (int i = 0; i < n; ++i) {
+        if (waiting[i].jbutton.button < JOYBUTTONS_TRACKED) {
+            events += (events.empty() ? "" : " ") + std::string(waiting[i].type == SDL_JOYBUTTONDOWN ? "d" : "u") +
+                      std::to_string(waiting[i].jbutton.button);
+        }
+    }
+    return events;
+}
+
+// During a playback the player's buttons are not the game's: they are taken out of the
+// queue, and SELECT (Escape) stops the playback.
+void takePlayersButtons() {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK) > 0) {
+        if (event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == BTN_SELECT) {
+            stopped = true;
+        }
+    }
+}
+
+// The playback's verdict: a demo proves its score only where the game reached the recorded
+// best score in the recorded count of frames.
+void tellPlayback() {
+    if (stopped) {
+        std::fprintf(stderr, "dromlin: playback stopped at frame %ld of %ld\n", frames, demoframes);
+    } else if (highscore == demofinalbest && frames == demoframes) {
+        std::fprintf(stderr, "dromlin: playback reached the recorded end: best %.9g after %ld frames\n",
+                     static_cast<double>(highscore), frames);
+    } else {
+        std::fprintf(stderr,
+                     "dromlin: playback did not reach the recorded end: best %.9g after %ld frames, "
+                     "recorded %.9g after %ld\n",
+                     static_cast<double>(highscore), frames, static_cast<double>(demofinalbest),
+                     demoframes);
+        exitstatus = 1;
+    }
+}
+
 } // namespace
+
+bool recordGame(const char *path) {
+    // Tried at once, so that a player who cannot record hears of it before playing.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    close(fd);
+    // Named from where the game was started: the game moves to the player's folder.
+    char here[4096];
+    recordpath = path[0] == '/' || getcwd(here, sizeof here) == nullptr ? std::string(path)
+                                                                         : std::string(here) + "/" + path;
+    return true;
+}
+
+bool playGame(const char *path) {
+    const std::string problem = readDemo(path);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "dromlin: %s\n", problem.c_str());
+        return false;
+    }
+    replaying = true;
+    return true;
+}
 
 bool startUp() {
     // A closed pipe on stderr (a library's message after the terminal went) must not kill the
@@ -124,9 +201,19 @@ bool startUp() {
     SDL_ShowCursor(SDL_DISABLE);
     openAudioAndLoadVolume();
     std::atexit(saveVolumeAtExit); // only now: before it, the stored volume is not yet read
-    seedRandom(static_cast<unsigned>(std::time(nullptr)));
+    const auto seed = static_cast<unsigned>(std::time(nullptr));
+    seedRandom(seed);
     loadMedia();
-    loadHighscore();
+    if (replaying) {
+        startDemoGame();
+    } else {
+        loadHighscore();
+    }
+    if (!recordpath.empty() && !startRecording(recordpath.c_str(), DROMLIN_VERSION, seed)) {
+        std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", recordpath.c_str(),
+                     std::strerror(errno));
+        recordpath.clear();
+    }
     return true;
 }
 
@@ -138,22 +225,50 @@ void loadMedia() {
 float timeFrame(std::uint32_t ticks) {
     // Modular difference: a wrapped tick counter still gives the true length.
     framems = static_cast<std::int32_t>(ticks - lastticks);
-    fps = 1000.0f / static_cast<float>(framems); // +infinity for a 0 ms frame
+    fps = frameRateOf(framems); // +infinity for a 0 ms frame
     lastticks = ticks;
-    return 60.0f / fps;
+    return speedFactorOf(framems);
 }
 
 void runFrame() {
-    const float speedfactor = timeFrame(SDL_GetTicks());
+    // A playback measures each frame as it was recorded; the pace is the platform's.
+    const float speedfactor =
+        timeFrame(replaying ? lastticks + static_cast<std::uint32_t>(demoms[static_cast<std::size_t>(frames)])
+                            : SDL_GetTicks());
     SDL_PumpEvents();
     translateInput();
+    std::string events;
+    if (replaying) {
+        takePlayersButtons();
+    } else if (!recordpath.empty()) {
+        events = peekButtonEvents();
+    }
     updateInput();
+    const bool asked = replaying && applyDemoEvents(demoevents[static_cast<std::size_t>(frames)]);
     playFrame(speedfactor);
     presentFrame();
+    const bool before = shutdown;
     drainEvents();
+    if (replaying && shutdown && !before) {
+        stopped = true; // the window closed, or a signal
+    }
+    if (!recordpath.empty()) {
+        recordFrame(framems, shutdown && !before ? (events.empty() ? "q" : events + " q") : events);
+    }
+    ++frames;
+    if (replaying && (asked || stopped || frames == demoframes)) {
+        shutdown = true;
+    }
 }
 
 void closeDown() {
+    if (!recordpath.empty() && !finishRecording(frames)) {
+        std::fprintf(stderr, "dromlin: the recording in %s may be incomplete: %s\n",
+                     recordpath.c_str(), std::strerror(errno));
+    }
+    if (replaying) {
+        tellPlayback();
+    }
     saveVolume();
     volumesaved = true;
     closeScreen();

@@ -70,6 +70,10 @@ void removeBar(int i);
 // score loader at start-up and by updateGame at game over.
 void resetRound();
 
+// A frame of ms milliseconds: its rate (+infinity for 0 ms) and its speed factor, 60 / rate,
+// in single precision, as the frame clock and the demo player both take them.
+float frameRateOf(std::int32_t ms);
+float speedFactorOf(std::int32_t ms);
 // Advances the game by one frame. Called once per frame by the frame loop with 60 / fps.
 void updateGame(float speedfactor);
 // Test hooks of the update: a new row at the bottom edge, its gaps drawn from two rand()

@@ -90,4 +90,12 @@ void updateGame(float speedfactor) {
     }
 }
 
+float frameRateOf(std::int32_t ms) {
+    return 1000.0f / static_cast<float>(ms);
+}
+
+float speedFactorOf(std::int32_t ms) {
+    return 60.0f / frameRateOf(ms);
+}
+
 } // namespace dromlin

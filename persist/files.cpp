@@ -508,6 +508,9 @@ void loadHighscore() {
 }
 
 void saveHighscore() {
+    if (replaying) {
+        return;
+    }
     writeNumberFile(SCORE_FILE, highscore);
 }
 
@@ -524,6 +527,9 @@ void advanceGame(float speedfactor) {
 }
 
 void saveVolume() {
+    if (replaying) {
+        return;
+    }
     writeNumberFile(VOLUME_FILE, volume);
 }
 

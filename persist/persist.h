@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dromlin {
 
@@ -52,5 +54,38 @@ bool writeTemporary(const char *name, float value, std::string &path);
 // Start-up: removes the temporaries beside the named file that a killed save left behind (no
 // save holds their lock), never another save's that is in progress.
 void removeStaleTemporaries(const char *name);
+
+// ---- Recorded games ----
+// A demo is text: "dromlin-demo 1", "game VERSION", "seed N", "best SCORE", "volume PERCENT";
+// then a line a frame, "f MS" and the button events the frame drained in order ("d2" down,
+// "u2" up; "q" the quit request, last); then "end BEST FRAMES", the best score at the end.
+constexpr const char *DEMO_FORMAT = "dromlin-demo";
+constexpr int DEMO_VERSION = 1;
+constexpr std::int32_t DEMO_MAX_MS = 600000;  // a frame of ten minutes: a stalled machine
+constexpr long DEMO_MAX_FRAMES = 4320000;     // twenty hours at 60 frames a second
+
+extern bool replaying; // a demo plays: no file of the player's is written
+// The demo read by readDemo.
+extern unsigned demoseed;
+extern float demobest;      // the best score when the recording began
+extern float demovolume;    // the volume when the recording began
+extern float demofinalbest; // the best score at its end
+extern long demoframes;
+extern std::vector<std::int32_t> demoms;     // each frame's measured milliseconds
+extern std::vector<std::string> demoevents; // each frame's events, as in the file
+
+// Recording: the header (with highscore and volume as they are now); each frame's line,
+// flushed as it is written; the end line, synced. False where the file cannot be written.
+bool startRecording(const char *path, const char *game, unsigned seed);
+void recordFrame(std::int32_t ms, const std::string &events);
+bool finishRecording(long frames);
+// Reads and checks the whole demo; "" when it can be played, or one line naming the file and
+// the line of the first fault.
+std::string readDemo(const char *path);
+// The game's start as the demo recorded it: the seed, the best score, the volume, the round.
+void startDemoGame();
+// One frame's events into the game's buttons, as the input tracker applies them; true when
+// the frame asked the game to end.
+bool applyDemoEvents(const std::string &events);
 
 } // namespace dromlin

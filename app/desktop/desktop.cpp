@@ -56,6 +56,9 @@ const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
                      "  --fullscreen  start in full screen (F11 or Alt+Enter switch at any time)\n"
                      "  --scale N     show the game N times its size in a window (1 to 16;\n"
                      "                by default the largest that fits the display comfortably)\n"
+                     "  --record FILE record the game into FILE, a demo of it\n"
+                     "  --play FILE   play the demo in FILE back, and say whether it reaches its\n"
+                     "                recorded end (Escape stops it; no file of yours is written)\n"
                      "  --help        show this and end\n"
                      "  --version     show the version and end\n"
                      "\n"
@@ -204,6 +207,7 @@ int written() {
 } // namespace
 
 int readOptions(int argc, char **argv) {
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const char *option = argv[i];
         const char *scale = nullptr;
@@ -213,6 +217,21 @@ int readOptions(int argc, char **argv) {
             scale = argv[++i];
         } else if (std::strncmp(option, "--scale=", 8) == 0) {
             scale = option + 8;
+        } else if ((std::strcmp(option, "--record") == 0 || std::strcmp(option, "--play") == 0) &&
+                   i + 1 < argc) {
+            if (demo) {
+                std::fprintf(stderr, "dromlin: one of --record and --play at a time\n");
+                return 2;
+            }
+            demo = true;
+            const bool record = option[2] == 'r';
+            if (!(record ? recordGame(argv[i + 1]) : playGame(argv[i + 1]))) {
+                return 2;
+            }
+            ++i;
+        } else if (std::strcmp(option, "--record") == 0 || std::strcmp(option, "--play") == 0) {
+            std::fprintf(stderr, "dromlin: %s needs a file\n", option);
+            return 2;
         } else if (std::strcmp(option, "--scale") == 0) {
             std::fprintf(stderr, "dromlin: --scale needs a whole number from 1 to 16\n");
             return 2;

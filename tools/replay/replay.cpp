@@ -114,6 +114,32 @@ void frame(const Script &s, bool draw) {
     ++frames;
 }
 
+// A recorded game through the core, frame by frame, as the game plays it back: a state line
+// a frame, and the verdict on the recorded end last.
+void playDemo(const char *path) {
+    const std::string problem = readDemo(path);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "dromlin-replay: %s\n", problem.c_str());
+        std::exit(2);
+    }
+    replaying = true;
+    startDemoGame();
+    long played = 0;
+    for (std::size_t i = 0; i < demoms.size() && !shutdown; ++i) {
+        const bool asked = applyDemoEvents(demoevents[i]);
+        advanceGame(speedFactorOf(demoms[i]));
+        ++frames;
+        ++played;
+        printState();
+        if (asked) {
+            shutdown = true;
+        }
+    }
+    const bool reached = highscore == demofinalbest && played == demoframes;
+    std::printf("demo %s best %.9g frames %ld\n", reached ? "reached" : "missed",
+                static_cast<double>(highscore), played);
+}
+
 void execute(const Script &s) {
     const std::string &command = s.words[0];
     if (command == "seed") {
@@ -158,6 +184,9 @@ void execute(const Script &s) {
         needScreen();
         drawScene();
         SDL_SaveBMP(screen, s.words[1].c_str());
+    } else if (command == "demo") {
+        s.expect(2, 2);
+        playDemo(s.words[1].c_str());
     } else {
         fail(s.line, "unknown command: " + command);
     }

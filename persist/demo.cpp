@@ -1,0 +1,263 @@
+// Recorded games: a text file of the seed, the starting best score and volume, then one line
+// a frame with its measured milliseconds and the button events it drained, then the final
+// best score and the count of frames. Written a line at a time as the game runs, read whole
+// and checked before a playback begins.
+#include "persist/persist.h"
+#include "game/game.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace dromlin {
+
+bool replaying;
+unsigned demoseed;
+float demobest;
+float demovolume = 30.0f;
+float demofinalbest;
+long demoframes;
+std::vector<std::int32_t> demoms;
+std::vector<std::string> demoevents;
+
+namespace {
+
+std::FILE *recording;
+constexpr std::size_t MAX_LINE = 1024;
+
+std::string numberText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+// A whole word of digits no greater than most, into value.
+bool readCount(const std::string &word, unsigned long long most, unsigned long long &value) {
+    if (word.empty() || word.size() > 20) {
+        return false;
+    }
+    value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > most) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole word that is a finite decimal number, into value.
+bool readFloat(const std::string &word, float &value) {
+    float v = 0.0f;
+    if (word.empty() || word.find_first_not_of("0123456789.eE+-") != std::string::npos ||
+        !parseNumber(word.c_str(), word.size(), v) || !std::isfinite(v)) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// One frame's events, checked: "d<button>" and "u<button>" for tracked buttons, and "q", the
+// quit request, last.
+bool readEvents(std::istringstream &in, std::string &events, bool &quit) {
+    events.clear();
+    quit = false;
+    for (std::string word; in >> word;) {
+        unsigned long long button = 0;
+        if (quit) {
+            return false; // nothing follows the quit request
+        }
+        if (word == "q") {
+            quit = true;
+        } else if ((word[0] != 'd' && word[0] != 'u') ||
+                   !readCount(word.substr(1), JOYBUTTONS_TRACKED - 1, button)) {
+            return false;
+        }
+        events += events.empty() ? word : " " + word;
+    }
+    return true;
+}
+
+std::vector<std::string> wordsOf(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+} // namespace
+
+bool startRecording(const char *path, const char *game, unsigned seed) {
+    // Replaced whole, as the player asked for this file; a crash keeps every line written.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 || (recording = fdopen(fd, "w")) == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    std::fprintf(recording, "%s %d\ngame %s\nseed %u\nbest %s\nvolume %s\n", DEMO_FORMAT,
+                 DEMO_VERSION, game, seed, numberText(highscore).c_str(),
+                 numberText(volume).c_str());
+    return std::fflush(recording) == 0;
+}
+
+void recordFrame(std::int32_t ms, const std::string &events) {
+    if (recording == nullptr) {
+        return;
+    }
+    std::fprintf(recording, events.empty() ? "f %ld\n" : "f %ld %s\n", static_cast<long>(ms),
+                 events.c_str());
+    std::fflush(recording); // on disk as far as a crash of the game goes
+}
+
+bool finishRecording(long frames) {
+    if (recording == nullptr) {
+        return true;
+    }
+    std::fprintf(recording, "end %s %ld\n", numberText(highscore).c_str(), frames);
+    bool kept = std::fflush(recording) == 0 && fsync(fileno(recording)) == 0;
+    kept = std::fclose(recording) == 0 && kept;
+    recording = nullptr;
+    return kept;
+}
+
+std::string readDemo(const char *path) {
+    const std::string where = std::string(path) + ":";
+    std::FILE *file = std::fopen(path, "re");
+    if (file == nullptr) {
+        return where + " cannot be read: " + std::strerror(errno);
+    }
+    demoms.clear();
+    demoevents.clear();
+    std::string problem;
+    long line = 0;
+    bool ended = false, quit = false;
+    std::string text;
+    char buffer[MAX_LINE + 2];
+    const auto bad = [&](const std::string &why) {
+        problem = where + std::to_string(line) + ": " + why;
+    };
+    while (problem.empty() && std::fgets(buffer, sizeof buffer, file) != nullptr) {
+        ++line;
+        text = buffer;
+        if (text.size() > MAX_LINE || text.back() != '\n') {
+            bad(text.size() > MAX_LINE ? "a line too long for a demo" : "the last line is cut off");
+            break;
+        }
+        text.pop_back();
+        if (text.find('\0') != std::string::npos || text.find('\r') != std::string::npos) {
+            bad("not a line of text");
+            break;
+        }
+        const std::vector<std::string> words = wordsOf(text);
+        unsigned long long count = 0;
+        if (line == 1) {
+            if (words.size() != 2 || words[0] != DEMO_FORMAT) {
+                bad("not a dromlin demo");
+            } else if (words[1] != std::to_string(DEMO_VERSION)) {
+                bad("a demo of format " + words[1] + "; this game plays format " +
+                    std::to_string(DEMO_VERSION));
+            }
+        } else if (line == 2) {
+            if (words.size() != 2 || words[0] != "game") {
+                bad("expected \"game VERSION\"");
+            }
+        } else if (line == 3) {
+            if (words.size() != 2 || words[0] != "seed" || !readCount(words[1], 4294967295u, count)) {
+                bad("expected \"seed N\" with N from 0 to 4294967295");
+            }
+            demoseed = static_cast<unsigned>(count);
+        } else if (line == 4) {
+            if (words.size() != 2 || words[0] != "best" || !readFloat(words[1], demobest)) {
+                bad("expected \"best SCORE\"");
+            }
+        } else if (line == 5) {
+            if (words.size() != 2 || words[0] != "volume" || !readFloat(words[1], demovolume) ||
+                demovolume < 0.0f || demovolume > 100.0f) {
+                bad("expected \"volume PERCENT\" from 0 to 100");
+            }
+        } else if (ended) {
+            bad("a line after the end");
+        } else if (!words.empty() && words[0] == "f") {
+            std::istringstream in(text);
+            std::string f, ms, events;
+            in >> f >> ms;
+            if (quit) {
+                bad("a frame after the quit request");
+            } else if (!readCount(ms, DEMO_MAX_MS, count)) {
+                bad("a frame's milliseconds must be from 0 to " + std::to_string(DEMO_MAX_MS));
+            } else if (!readEvents(in, events, quit)) {
+                bad("a frame's events are d<button> and u<button> (buttons 0 to " +
+                    std::to_string(JOYBUTTONS_TRACKED - 1) + ") and a final q");
+            } else if (static_cast<long>(demoms.size()) >= DEMO_MAX_FRAMES) {
+                bad("more frames than a demo may hold (" + std::to_string(DEMO_MAX_FRAMES) + ")");
+            } else {
+                demoms.push_back(static_cast<std::int32_t>(count));
+                demoevents.push_back(events);
+            }
+        } else if (!words.empty() && words[0] == "end") {
+            if (words.size() != 3 || !readFloat(words[1], demofinalbest) ||
+                !readCount(words[2], static_cast<unsigned long long>(DEMO_MAX_FRAMES), count)) {
+                bad("expected \"end BEST FRAMES\"");
+            } else if (static_cast<long>(count) != static_cast<long>(demoms.size())) {
+                bad("the end counts " + words[2] + " frames; the demo holds " +
+                    std::to_string(demoms.size()));
+            }
+            demoframes = static_cast<long>(count);
+            ended = true;
+        } else {
+            bad("expected a frame (\"f MS [EVENTS]\") or the end (\"end BEST FRAMES\")");
+        }
+    }
+    if (problem.empty() && std::ferror(file) != 0) {
+        problem = where + " cannot be read: " + std::strerror(errno);
+    }
+    std::fclose(file);
+    if (problem.empty() && line < 5) {
+        problem = where + std::to_string(line + 1) + ": the demo ends inside its header";
+    } else if (problem.empty() && !ended) {
+        problem = where + std::to_string(line + 1) + ": the demo ends without its end line (cut off?)";
+    }
+    return problem;
+}
+
+void startDemoGame() {
+    seedRandom(demoseed);
+    highscore = demobest;
+    volume = demovolume;
+    resetRound();
+    newhighscore = false; // nothing of a playback is saved
+}
+
+bool applyDemoEvents(const std::string &events) {
+    for (int i = 0; i < JOYBUTTONS_TRACKED; ++i) {
+        if (joybuttons[i] != RELEASED) {
+            joybuttons[i] = HELD;
+        }
+    }
+    // As the input tracker applies a frame's events: every press, then every release.
+    bool quit = false;
+    for (const char kind : {'d', 'u'}) {
+        std::istringstream in(events);
+        for (std::string word; in >> word;) {
+            if (word == "q") {
+                quit = true;
+            } else if (word[0] == kind) {
+                joybuttons[std::stoi(word.substr(1))] = kind == 'd' ? PRESSED : RELEASED;
+            }
+        }
+    }
+    return quit;
+}
+
+} // namespace dromlin

@@ -1,0 +1,92 @@
+#!/bin/sh
+# Recorded games: a game played by xdotool under Xvfb at the paced 60 Hz with --record, then
+# --play of the demo in the window, which reaches the recorded best score and count of frames
+# and writes neither of the player's files; the replay tool's demo command plays it to the
+# same end. Then the bad demos: each gives one line naming the file and the line, status 2.
+#   demo_test.sh DROMLIN REPLAY MEDIA_DIR
+set -u
+. "$(dirname "$0")/lib.sh"
+game=$(abs "$1") replay=$(abs "$2") media=$(abs "$3")
+needs Xvfb xdotool
+with_work_dir
+start_xvfb "$work" 1280x1024x24
+mkdir "$work/home"
+ln -s "$media" "$work/home/Media"
+printf '7.5\n\n' >"$work/home/Dromlin.score"
+
+launch "$work/home" "$work/record.log" SDL_AUDIODRIVER=dummy "$game" --record "$work/game.demo"
+kill_at_exit "$gamepid"
+window=$(find_window dromlin) || { fail "no window: $(head -c 300 "$work/record.log")"; finish demo; }
+xdotool windowfocus --sync "$window"
+sleep 1
+# Steering both ways, the music up and down, several rounds; then Escape.
+for key in Left Right Left; do
+    xdotool keydown "$key"
+    sleep 0.7
+    xdotool keyup "$key"
+    sleep 0.5
+done
+xdotool keydown Page_Up
+sleep 0.5
+xdotool keyup Page_Up
+sleep 6
+xdotool keydown Page_Down
+sleep 0.3
+xdotool keyup Page_Down
+sleep 4
+press Escape
+ended "$gamepid" 100 || fail "the recorded game did not end at Escape"
+grep -q '^f [0-9]* .*d2' "$work/game.demo" || fail "no Left press in the demo"
+grep -q 'd16' "$work/game.demo" || fail "no louder press in the demo"
+tail -n 1 "$work/game.demo" | grep -q '^end ' || fail "the demo has no end line: $(tail -n 1 "$work/game.demo")"
+frames=$(grep -c '^f ' "$work/game.demo")
+echo "recorded $frames frames, $(wc -c <"$work/game.demo") bytes; $(tail -n 1 "$work/game.demo")"
+
+# Playback in the window: the same end, and the player's files untouched.
+sums=$(cd "$work/home" && cat Dromlin.score volume.setting | sha256sum)
+launch "$work/home" "$work/play.log" SDL_AUDIODRIVER=dummy "$game" --play "$work/game.demo"
+kill_at_exit "$gamepid"
+status=none
+ended "$gamepid" $((frames / 6 + 200)) || fail "the playback did not end by itself"
+grep -q 'playback reached the recorded end' "$work/play.log" && [ "$status" = 0 ] ||
+    fail "the playback (status $status): $(grep dromlin: "$work/play.log" | head -c 300)"
+[ "$(cd "$work/home" && cat Dromlin.score volume.setting | sha256sum)" = "$sums" ] ||
+    fail "the playback wrote the player's files"
+
+# The replay tool: the same end, through the core alone.
+mkdir "$work/tool"
+echo "demo $work/game.demo" | run_replay "$work/tool" "$replay" >"$work/tool.out" 2>&1
+verdict=$(tail -n 1 "$work/tool.out")
+echo "replay tool: $verdict"
+expected="demo reached best $(tail -n 1 "$work/game.demo" | cut -d' ' -f2) frames $frames"
+[ "$verdict" = "$expected" ] || fail "the replay tool says '$verdict', not '$expected'"
+[ ! -e "$work/tool/Dromlin.score" ] || fail "the replay tool's playback wrote a score file"
+
+# Bad demos: one line, naming the file and the line, status 2, for the game and the tool.
+good="$work/game.demo"
+mkdir "$work/bad"
+head -n 40 "$good" >"$work/bad/truncated"
+head -c $(($(wc -c <"$good") - 3)) "$good" >"$work/bad/cut"
+{ sed -n 1,5p "$good"; echo "end 0 0"; sed -n '6,10p' "$good"; } >"$work/bad/reordered"
+sed '20s/^f [0-9]*/f 12x/' "$good" >"$work/bad/corrupted"
+sed '1s/ 1$/ 2/' "$good" >"$work/bad/version"
+sed '3s/.*/seed 4294967296/' "$good" >"$work/bad/seed"
+sed '30s/^f [0-9]*/f 600001/' "$good" >"$work/bad/milliseconds"
+sed '30s/$/ d99/' "$good" >"$work/bad/button"
+sed '30s/$/ q/' "$good" >"$work/bad/quit"
+printf 'dromlin-demo 1\ngame 1\nseed 1\nbest 0\nvolume 30\n' >"$work/bad/header"
+awk 'BEGIN { printf "dromlin-demo 1\ngame 1\nseed 1\nbest 0\nvolume 30\n"; s = sprintf("%2000s", ""); print "f 16 " s }' >"$work/bad/long"
+printf 'P6\n1 1\n255\n\0\0\0' >"$work/bad/binary"
+for name in truncated cut reordered corrupted version seed milliseconds button quit header long binary; do
+    bad="$work/bad/$name"
+    (cd "$work/home" && timeout 20 "$game" --play "$bad") >"$work/bad.out" 2>&1
+    gs=$?
+    echo "demo $bad" | (cd "$work/tool" && timeout 20 ${DROMLIN_EMULATOR:-} "$replay") >"$work/badtool.out" 2>&1
+    ts=$?
+    [ "$gs" = 2 ] && [ "$(wc -l <"$work/bad.out")" = 1 ] && grep -q "^dromlin: $bad:[0-9]*: " "$work/bad.out" ||
+        fail "$name: the game (status $gs) says $(head -c 200 "$work/bad.out")"
+    [ "$ts" = 2 ] && grep -q "^dromlin-replay: $bad:[0-9]*: " "$work/badtool.out" ||
+        fail "$name: the tool (status $ts) says $(head -c 200 "$work/badtool.out")"
+    echo "$name: $(cat "$work/bad.out")"
+done
+finish demo
