@@ -104,11 +104,13 @@ bool stopped;           // the player stopped the playback
 // The frame's button events, as the input tracker is about to apply them.
 std::string peekButtonEvents() {
     SDL_Event waiting[64];
-    const int n = SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK);
+    const int n =
+        SDL_PeepEvents(waiting, 64, SDL_PEEKEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK);
     std::string events;
     for (int i = 0; i < n; ++i) {
         if (waiting[i].jbutton.button < JOYBUTTONS_TRACKED) {
-            events += (events.empty() ? "" : " ") + std::string(waiting[i].type == SDL_JOYBUTTONDOWN ? "d" : "u") +
+            events += (events.empty() ? "" : " ") +
+                      std::string(waiting[i].type == SDL_JOYBUTTONDOWN ? "d" : "u") +
                       std::to_string(waiting[i].jbutton.button);
         }
     }
@@ -118,7 +120,8 @@ std::string peekButtonEvents() {
 // During a playback the player's buttons are not the game's: they are taken out of the
 // queue, and SELECT (Escape) stops the playback.
 void takePlayersButtons() {
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK) > 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK) >
+           0) {
         if (event.type == SDL_JOYBUTTONDOWN && event.jbutton.button == BTN_SELECT) {
             stopped = true;
         }
@@ -131,14 +134,15 @@ void tellPlayback() {
     if (stopped) {
         std::fprintf(stderr, "dromlin: playback stopped at frame %ld of %ld\n", frames, demoframes);
     } else if (highscore == demofinalbest && frames == demoframes) {
-        std::fprintf(stderr, "dromlin: playback reached the recorded end: best %.9g after %ld frames\n",
+        std::fprintf(stderr,
+                     "dromlin: playback reached the recorded end: best %.9g after %ld frames\n",
                      static_cast<double>(highscore), frames);
     } else {
-        std::fprintf(stderr,
-                     "dromlin: playback did not reach the recorded end: best %.9g after %ld frames, "
-                     "recorded %.9g after %ld\n",
-                     static_cast<double>(highscore), frames, static_cast<double>(demofinalbest),
-                     demoframes);
+        std::fprintf(
+            stderr,
+            "dromlin: playback did not reach the recorded end: best %.9g after %ld frames, "
+            "recorded %.9g after %ld\n",
+            static_cast<double>(highscore), frames, static_cast<double>(demofinalbest), demoframes);
         exitstatus = 1;
     }
 }
@@ -155,8 +159,9 @@ bool recordGame(const char *path) {
     close(fd);
     // Named from where the game was started: the game moves to the player's folder.
     char here[4096];
-    recordpath = path[0] == '/' || getcwd(here, sizeof here) == nullptr ? std::string(path)
-                                                                         : std::string(here) + "/" + path;
+    recordpath = path[0] == '/' || getcwd(here, sizeof here) == nullptr
+                     ? std::string(path)
+                     : std::string(here) + "/" + path;
     return true;
 }
 
@@ -232,9 +237,9 @@ float timeFrame(std::uint32_t ticks) {
 
 void runFrame() {
     // A playback measures each frame as it was recorded; the pace is the platform's.
-    const float speedfactor =
-        timeFrame(replaying ? lastticks + static_cast<std::uint32_t>(demoms[static_cast<std::size_t>(frames)])
-                            : SDL_GetTicks());
+    const float speedfactor = timeFrame(
+        replaying ? lastticks + static_cast<std::uint32_t>(demoms[static_cast<std::size_t>(frames)])
+                  : SDL_GetTicks());
     SDL_PumpEvents();
     translateInput();
     std::string events;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -308,6 +309,54 @@ void BM_StartUpToFirstFrame(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Recording a game: the cost of one frame's line (written and flushed, as the game does), and
+// the size of a ten-minute game at 60 frames a second played as the committed demos were:
+// their own lines, over and over, to 36,000 frames.
+void BM_RecordFrame(benchmark::State &state) {
+    const std::string demo = std::string(DROMLIN_SOURCE_DIR) + "/tests/demos/steering.demo";
+    if (!readDemo(demo.c_str()).empty()) {
+        state.SkipWithError("no committed demo");
+        return;
+    }
+    char path[] = "/tmp/dromlin-bench-demo-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(fd);
+    constexpr long FRAMES = 36000; // ten minutes
+    long written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (written % FRAMES == 0 && !startRecording(path, "bench", 1)) {
+            state.SkipWithError("cannot record");
+            break;
+        }
+        const std::size_t i = static_cast<std::size_t>(written) % demoms.size();
+        state.ResumeTiming();
+        recordFrame(demoms[i], demoevents[i]);
+        if (++written % FRAMES == 0) {
+            state.PauseTiming();
+            finishRecording(FRAMES);
+            state.ResumeTiming();
+        }
+    }
+    finishRecording(written % FRAMES);
+    // The size of one whole ten-minute recording, written outside the timing.
+    startRecording(path, "bench", 1);
+    for (long f = 0; f < FRAMES; ++f) {
+        const std::size_t i = static_cast<std::size_t>(f) % demoms.size();
+        recordFrame(demoms[i], demoevents[i]);
+    }
+    finishRecording(FRAMES);
+    struct stat info = {};
+    stat(path, &info);
+    state.counters["ten_minutes_bytes"] = static_cast<double>(info.st_size);
+    unlink(path);
+}
+BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,8 +2,8 @@
 // a frame with its measured milliseconds and the button events it drained, then the final
 // best score and the count of frames. Written a line at a time as the game runs, read whole
 // and checked before a playback begins.
-#include "persist/persist.h"
 #include "game/game.h"
+#include "persist/persist.h"
 
 #include <cerrno>
 #include <cmath>
@@ -173,7 +173,8 @@ std::string readDemo(const char *path) {
                 bad("expected \"game VERSION\"");
             }
         } else if (line == 3) {
-            if (words.size() != 2 || words[0] != "seed" || !readCount(words[1], 4294967295u, count)) {
+            if (words.size() != 2 || words[0] != "seed" ||
+                !readCount(words[1], 4294967295u, count)) {
                 bad("expected \"seed N\" with N from 0 to 4294967295");
             }
             demoseed = static_cast<unsigned>(count);
@@ -226,7 +227,8 @@ std::string readDemo(const char *path) {
     if (problem.empty() && line < 5) {
         problem = where + std::to_string(line + 1) + ": the demo ends inside its header";
     } else if (problem.empty() && !ended) {
-        problem = where + std::to_string(line + 1) + ": the demo ends without its end line (cut off?)";
+        problem =
+            where + std::to_string(line + 1) + ": the demo ends without its end line (cut off?)";
     }
     return problem;
 }

@@ -61,8 +61,8 @@ void removeStaleTemporaries(const char *name);
 // "u2" up; "q" the quit request, last); then "end BEST FRAMES", the best score at the end.
 constexpr const char *DEMO_FORMAT = "dromlin-demo";
 constexpr int DEMO_VERSION = 1;
-constexpr std::int32_t DEMO_MAX_MS = 600000;  // a frame of ten minutes: a stalled machine
-constexpr long DEMO_MAX_FRAMES = 4320000;     // twenty hours at 60 frames a second
+constexpr std::int32_t DEMO_MAX_MS = 600000; // a frame of ten minutes: a stalled machine
+constexpr long DEMO_MAX_FRAMES = 4320000;    // twenty hours at 60 frames a second
 
 extern bool replaying; // a demo plays: no file of the player's is written
 // The demo read by readDemo.
@@ -71,7 +71,7 @@ extern float demobest;      // the best score when the recording began
 extern float demovolume;    // the volume when the recording began
 extern float demofinalbest; // the best score at its end
 extern long demoframes;
-extern std::vector<std::int32_t> demoms;     // each frame's measured milliseconds
+extern std::vector<std::int32_t> demoms;    // each frame's measured milliseconds
 extern std::vector<std::string> demoevents; // each frame's events, as in the file
 
 // Recording: the header (with highscore and volume as they are now); each frame's line,

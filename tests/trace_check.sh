@@ -20,6 +20,7 @@ summary() {
     run="$work/$1"
     mkdir "$run"
     ln -s "$media" "$run/Media"
+    ln -s "$traces/../demos" "$run/demos"
     run_replay "$run" "$replay" <"$traces/$1.txt" >"$run.out" 2>"$run.err" ||
         echo "status $? $(head -c 200 "$run.err")"
     echo "lines $(wc -l <"$run.out")"
