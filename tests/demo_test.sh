@@ -79,7 +79,7 @@ awk 'BEGIN { printf "dromlin-demo 1\ngame 1\nseed 1\nbest 0\nvolume 30\n"; s = s
 printf 'P6\n1 1\n255\n\0\0\0' >"$work/bad/binary"
 for name in truncated cut reordered corrupted version seed milliseconds button quit header long binary; do
     bad="$work/bad/$name"
-    (cd "$work/home" && timeout 20 "$game" --play "$bad") >"$work/bad.out" 2>&1
+    (cd "$work/home" && timeout 20 ${DROMLIN_EMULATOR:-} "$game" --play "$bad") >"$work/bad.out" 2>&1
     gs=$?
     echo "demo $bad" | (cd "$work/tool" && timeout 20 ${DROMLIN_EMULATOR:-} "$replay") >"$work/badtool.out" 2>&1
     ts=$?

@@ -21,6 +21,7 @@ browser)
     [ -d "$modules/playwright-core" ] || { echo "SKIP: no playwright-core in $modules"; exit 77; }
     command -v chromium >/dev/null || { echo "SKIP: no chromium"; exit 77; }
     sh "$source/tools/web-build.sh" "$work/site" || { echo "FAIL: build"; exit 1; }
+    cp "$source/tests/demos/volume.demo" "$work/site/" # a recorded game, to be played by URL
     echo "node $("$node" --version)"
     NODE_PATH="$modules" "$node" "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve.js" \
         ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS"}

@@ -2,13 +2,14 @@
 // on 127.0.0.1, under the browser's own autoplay policy. Everything the page shows is read
 // through the DevTools protocol without a user gesture, as a player's page would run: the
 // page's evaluate would grant one.
-//   node web_test.js SITE_DIR SERVE_SCRIPT [SCREENSHOT_DIR]
+//   [DROMLIN_NATIVE_REPLAY=dromlin-replay] node web_test.js SITE_DIR SERVE_SCRIPT [SCREENSHOT_DIR]
 "use strict";
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("child_process");
 const path = require("path");
 
 const [site, serve, shots] = process.argv.slice(2);
+const nativeReplay = process.env.DROMLIN_NATIVE_REPLAY || "";
 let failures = 0;
 const fail = (what) => { console.log("FAIL: " + what); failures++; };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -231,6 +232,19 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       const end = await g.read(state);
       if (end.playing) fail("desktop: the music plays on after the game ended");
       const files = await g.read(() => ["Dromlin.score", "volume.setting"].map((f) => FS.readFile("/data/" + f, { encoding: "utf8" })));
+      // The game just played, saved by the page's link, reaches its recorded end in this
+      // machine's replay tool.
+      if (nativeReplay) {
+        const [download] = await Promise.all([g.page.waitForEvent("download"), g.page.click("#save")]);
+        const demo = path.join(require("os").tmpdir(), `dromlin-web-${process.pid}.demo`);
+        await download.saveAs(demo);
+        const text = require("fs").readFileSync(demo, "utf8");
+        const last = text.trim().split("\n").pop().split(" ");
+        const out = execFileSync(nativeReplay, [], { input: `demo ${demo}\n`, cwd: require("os").tmpdir() }).toString().trim().split("\n").pop();
+        console.log(`desktop: the saved replay (${text.length} bytes) in the native replay tool: ${out}`);
+        if (out !== `demo reached best ${last[1]} frames ${last[2]}`) fail("desktop: the browser's replay does not reach its end natively");
+        require("fs").unlinkSync(demo);
+      }
       await g.page.reload();
       await g.until(running, null, 5000, "the game after a reload");
       const kept = await g.read(state);
@@ -258,6 +272,17 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await g.page.reload();
       await g.until(() => drawn(look()), null, 5000, "the picture offline");
       console.log("desktop 1920x1080: offline, the reloaded site plays");
+      await context.close();
+    }
+
+    // ---- A demo given by URL plays to its recorded end in the page ----
+    if (require("fs").existsSync(path.join(site, "volume.demo"))) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const g = await game(context, "replay by URL", url + "?demo=volume.demo");
+      await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 60000, "the replay's end");
+      const verdict = await g.read(() => document.getElementById("verdict").textContent);
+      console.log(`replay by URL: ${verdict}`);
+      if (!/^playback reached the recorded end/.test(verdict)) fail(`replay by URL: ${verdict}`);
       await context.close();
     }
 

@@ -55,7 +55,15 @@ void push(Uint32 type, Uint8 button) {
 
 } // namespace
 
-int readOptions(int, char **) {
+// The page's own arguments: "--record FILE" for every game, so that its demo can be saved
+// after it; "--play FILE" for a demo the player chose.
+int readOptions(int argc, char **argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--record") == 0) {
+        return recordGame(argv[2]) ? -1 : 2;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--play") == 0) {
+        return playGame(argv[2]) ? -1 : 2;
+    }
     return -1;
 }
 
@@ -186,7 +194,11 @@ EMSCRIPTEN_KEEPALIVE float webVolume() {
 
 } // extern "C"
 
-int main() {
+int main(int argc, char **argv) {
+    if (const int status = readOptions(argc, argv); status >= 0) {
+        EM_ASM(Module.ended(););
+        return status;
+    }
     if (!startUp()) {
         return 1;
     }
