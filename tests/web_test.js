@@ -296,7 +296,12 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       for (const g of [a, b]) await g.until(running, null, 5000, "the game");
       if (live) {
         // The first best of either shows in the other at once.
-        const first = await Promise.race([a, b].map(async (g) => { await g.until(() => Module._webHighscore() > 0, null, 30000, "a best"); return g; }));
+        // Both polled in one loop: a wait left running would outlive the pages.
+        let first = null;
+        for (const end = Date.now() + 30000; !first && Date.now() < end; await sleep(50)) {
+          for (const g of [a, b]) if (!first && (await g.read(() => Module._webHighscore())) > 0) first = g;
+        }
+        if (!first) { fail("two tabs: no best within 30 s"); await context.close(); continue; }
         const other = first === a ? b : a;
         const best = await first.read(() => Module._webHighscore());
         // Equal as the file has them, to six digits: the tab that stored first keeps its own.
