@@ -68,14 +68,19 @@ static void opening(const char *path) {
     }
 }
 
+// Both of the C library's names for open: logged, then passed on to the one asked for.
+static int openLogged(const char *name, const char *path, int flags, mode_t mode) {
+    opening(path);
+    int (*next)(const char *, int, ...) = real(name);
+    return next(path, flags, mode);
+}
+
 int open(const char *path, int flags, ...) {
     va_list rest;
     va_start(rest, flags);
     const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
     va_end(rest);
-    opening(path);
-    int (*next)(const char *, int, ...) = real("open");
-    return next(path, flags, mode);
+    return openLogged("open", path, flags, mode);
 }
 
 int open64(const char *path, int flags, ...) {
@@ -83,9 +88,7 @@ int open64(const char *path, int flags, ...) {
     va_start(rest, flags);
     const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
     va_end(rest);
-    opening(path);
-    int (*next)(const char *, int, ...) = real("open64");
-    return next(path, flags, mode);
+    return openLogged("open64", path, flags, mode);
 }
 
 SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
