@@ -20,24 +20,11 @@ window=$(find_window dromlin) || { fail "no window: $(head -c 300 "$work/record.
 xdotool windowfocus --sync "$window"
 sleep 1
 # Steering both ways, the music up and down, several rounds; then Escape.
-for key in Left Right Left; do
-    xdotool keydown "$key"
-    sleep 0.7
-    xdotool keyup "$key"
-    sleep 0.5
-done
-xdotool keydown Page_Up
-sleep 0.5
-xdotool keyup Page_Up
-sleep 6
-xdotool keydown Page_Down
-sleep 0.3
-xdotool keyup Page_Down
-sleep 4
-press Escape
+scripted_player 2
 ended "$gamepid" 100 || fail "the recorded game did not end at Escape"
 grep -q '^f [0-9]* .*d2' "$work/game.demo" || fail "no Left press in the demo"
-grep -q 'd16' "$work/game.demo" || fail "no louder press in the demo"
+grep -q 'd16' "$work/game.demo" && grep -q 'd17' "$work/game.demo" ||
+    fail "no louder or quieter press in the demo"
 tail -n 1 "$work/game.demo" | grep -q '^end ' || fail "the demo has no end line: $(tail -n 1 "$work/game.demo")"
 frames=$(grep -c '^f ' "$work/game.demo")
 echo "recorded $frames frames, $(wc -c <"$work/game.demo") bytes; $(tail -n 1 "$work/game.demo")"

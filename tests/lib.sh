@@ -126,6 +126,28 @@ press() {
     xdotool keyup "$1"
 }
 
+# scripted_player PASSES: a player at the keys of the focused game window. Each pass steers
+# left, right and left, turns the music up (down on every second pass) and then leaves the
+# ball alone long enough for the bars to carry it off; after the last pass, Escape.
+scripted_player() {
+    pass=0
+    while [ $pass -lt "$1" ]; do
+        for key in Left Right Left; do
+            xdotool keydown "$key"
+            sleep 0.7
+            xdotool keyup "$key"
+            sleep 0.5
+        done
+        if [ $((pass % 2)) = 0 ]; then louder=Page_Up; else louder=Page_Down; fi
+        xdotool keydown "$louder"
+        sleep 0.4
+        xdotool keyup "$louder"
+        sleep 5
+        pass=$((pass + 1))
+    done
+    press Escape
+}
+
 # ended PID [TENTHS]: waits for the process to end (10 s by default) and sets status to its
 # exit status; false, with it still running, if it does not end.
 ended() {
