@@ -104,6 +104,36 @@ start_xvfb() {
     [ -s "$1/display" ] || { echo "SKIP: Xvfb cannot start: $(head -c 300 "$1/xvfb.log")"; exit 77; }
     DISPLAY=":$(cat "$1/display")"
     export DISPLAY
+    start_wm "$1"
+}
+
+# start_wm WORK: a window manager on the display, as a player's desktop has: openbox, which
+# frames, places, focuses and makes full screen the windows it manages. It is ready once it
+# manages a window of ours; a window mapped while it is still starting is neither managed
+# nor mapped, so a probe window is tried until one is. Exits 77 (skipped) without openbox.
+start_wm() {
+    command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+    openbox --sm-disable >"$1/wm.log" 2>&1 &
+    kill_at_exit $!
+    tries=0
+    while [ $tries -lt 20 ]; do
+        xlogo -name dromlin-probe -geometry 10x10+0+0 2>/dev/null &
+        probe=$!
+        managed=no
+        wait_for 10 probe_managed && managed=yes
+        kill "$probe" 2>/dev/null
+        wait "$probe" 2>/dev/null
+        [ "$managed" = yes ] && return 0
+        tries=$((tries + 1))
+    done
+    echo "SKIP: openbox never manages a window: $(head -c 300 "$1/wm.log")"
+    exit 77
+}
+probe_managed() {
+    for id in $(xdotool search --classname '^dromlin-probe$' 2>/dev/null); do
+        xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal' && return 0
+    done
+    return 1
 }
 
 # find_window NAME: the id of the first window of that exact title, waiting up to 10 s.

@@ -1,9 +1,10 @@
 #!/bin/sh
-# The desktop's window as a player meets it on a 1920 x 1080 display: --scale larger than the
-# display allows is cut to the largest that fits, with one line saying so; the window is in
-# the middle of the display and comes back there after full screen; it carries the game's
-# icon, and its class is the one the menu entry names (StartupWMClass). With a library folder
-# as fourth argument, the game loads the SDL found there (sdl12-compat).
+# The desktop's window as a player meets it on a 1920 x 1080 display with a window manager:
+# --scale larger than the display allows is cut to the largest that fits, with one line
+# saying so; the window's frame is in the middle of the display and comes back there after
+# full screen; it carries the game's icon, and its class is the one the menu entry names
+# (StartupWMClass). With a library folder as fourth argument, the game loads the SDL found
+# there (sdl12-compat).
 #   window_test.sh DROMLIN MEDIA_DIR DESKTOP_ENTRY [SDL_LIBRARY_DIR]
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -19,10 +20,15 @@ launch "$work/home" "$work/game.log" SDL_AUDIODRIVER=dummy \
 kill_at_exit "$gamepid"
 window=$(find_window dromlin) || { fail "no window: $(head -c 300 "$work/game.log")"; finish window; }
 sleep 1
-# where: the window's place and size on the root window, as "X Y W H".
+# where: the place of the window's frame (the window manager's border and title around it)
+# on the root window and the size of the window itself, as "X Y W H": SDL asks for the
+# place of the frame.
 where() {
-    xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+    xwininfo -id "$window" | awk -v extents="${extents:-0 0 0 0}" '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { split(extents, e, " "); print x - e[1], y - e[3], w, h }'
 }
 set -- $(where)
 echo "--scale 16: the window at $1,$2, $3 x $4; $(grep -- '--scale' "$work/game.log")"

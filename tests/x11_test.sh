@@ -165,16 +165,9 @@ done
 xdotool keyup Left
 [ "$moved" = yes ] || fail "holding Left did not move the ball left (columns$columns)"
 
-# Full screen: the largest whole factor that fits 1920 x 1080 is 4, centred on black. SDL 2
-# (under sdl12-compat) leaves a full-screen window where the window was and counts on the
-# window manager to move it; there is none here, so the test does what one would.
+# Full screen: the largest whole factor that fits 1920 x 1080 is 4, centred on black.
 xdotool key F11
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-if [ "$X" != 0 ] || [ "$Y" != 0 ]; then
-    xdotool windowmove "$window" 0 0
-    sleep 0.5
-fi
 tries=0
 while :; do
     shot full 4

@@ -17,7 +17,7 @@ debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
       node-cjs-module-lexer node-undici"
 test="$package $web $gp2x $debiannode lintian desktop-file-utils appstream man-db clang
       clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
-      libsdl2-2.0-0 chromium npm xvfb xdotool x11-apps x11-utils imagemagick valgrind
+      libsdl2-2.0-0 chromium npm xvfb openbox xdotool x11-apps x11-utils imagemagick valgrind
       g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts"
 case "${1:-}" in
 play) wanted=$play ;;
