@@ -70,6 +70,27 @@ const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
                      "player's folder can be made, in the folder it was started from, and the\n"
                      "game says so.\n";
 
+// The black bands around the picture in full screen, shown with the first picture: one
+// update of the whole surface, not a fill and a flip of their own on top of SDL's (at 4K
+// each costs more than a frame).
+bool wholenext;
+void blackenBorders() {
+    const Uint32 black = SDL_MapRGB(video->format, 0, 0, 0);
+    const int right = picture.x + picture.w, bottom = picture.y + picture.h;
+    const int bands[4][4] = {{0, 0, video->w, picture.y},
+                             {0, bottom, video->w, video->h - bottom},
+                             {0, picture.y, picture.x, picture.h},
+                             {right, picture.y, video->w - right, picture.h}};
+    for (const auto &band : bands) {
+        if (band[2] > 0 && band[3] > 0) {
+            SDL_Rect rect = {static_cast<Sint16>(band[0]), static_cast<Sint16>(band[1]),
+                             static_cast<Uint16>(band[2]), static_cast<Uint16>(band[3])};
+            SDL_FillRect(video, &rect, black);
+        }
+    }
+    wholenext = true;
+}
+
 bool setMode(bool full) {
     int width, height;
     Uint32 flags = SDL_SWSURFACE;
@@ -106,8 +127,7 @@ bool setMode(bool full) {
     picture.y = static_cast<Sint16>((height - SCREEN_HEIGHT * factor) / 2);
     picture.w = static_cast<Uint16>(SCREEN_WIDTH * factor);
     picture.h = static_cast<Uint16>(SCREEN_HEIGHT * factor);
-    SDL_FillRect(video, nullptr, SDL_MapRGB(video->format, 0, 0, 0)); // the borders stay black
-    SDL_Flip(video);
+    blackenBorders();
     return true;
 }
 
@@ -188,6 +208,10 @@ void toggleFullscreen() {
     if (video != nullptr && !setMode(!fullscreen)) {
         setMode(fullscreen); // the mode asked for cannot be had: back to the one we had
     }
+    // A new mode takes SDL a while (over 100 ms at 4K), which is no time of play: as after a
+    // pause, the first frame after it measures one frame rather than leaping over it.
+    lastticks = SDL_GetTicks() - 1000 / 60;
+    anchor = -1;
 }
 
 } // namespace
@@ -584,7 +608,12 @@ void presentFrame() {
     }
     SDL_BlitSurface(screen, nullptr, converted, nullptr); // into the display's format, once
     scaleIntoVideo();
-    SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+    if (wholenext) {
+        wholenext = false;
+        SDL_UpdateRect(video, 0, 0, 0, 0);
+    } else {
+        SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+    }
     if (away) {
         waitWhileAway();
     }
