@@ -2,7 +2,8 @@
 # The desktop game in a real X server of 1920 x 1080, as a player meets it: a window titled
 # "dromlin" that shows the picture scaled 3x with crisp pixels; the console's pace (55 to 65
 # frames a second, the score growing 60 a second) for under a quarter of a core; steering
-# with the arrow keys; full screen at 4x on F11; and Escape to leave. With a library folder
+# with the arrow keys; full screen at 4x on F11, the time SDL takes over it not counted as
+# play; and Escape to leave. With a library folder
 # as fifth argument, the game loads the SDL found there (sdl12-compat) instead of the one it
 # was built with.
 #   x11_test.sh DROMLIN SHIM RECORDER MEDIA_DIR [SDL_LIBRARY_DIR]
@@ -166,6 +167,7 @@ xdotool keyup Left
 [ "$moved" = yes ] || fail "holding Left did not move the ball left (columns$columns)"
 
 # Full screen: the largest whole factor that fits 1920 x 1080 is 4, centred on black.
+into=$(date +%s%N)
 xdotool key F11
 sleep 1
 tries=0
@@ -180,8 +182,21 @@ crisp full 4 || fail "full screen is not the picture scaled 4x: $(identify -form
 [ -z "$(judge full)" ] || fail "the full-screen picture: $(judge full)"
 xwd -root -silent | convert xwd:- -trim info: | grep -q ' 1280x960 1920x1080+320+60 ' ||
     fail "the picture is not centred: $(xwd -root -silent | convert xwd:- -trim info:)"
+out=$(date +%s%N)
 xdotool key F11
 sleep 1
+# SDL takes a while over a new mode, which is no time of play: the frame after the one that
+# waited for it grows the score by a point, as ever, not by the time SDL took. That frame's
+# own length is taken before anything else can delay it, so load cannot make it leap.
+for at in $into $out; do
+    leap=$(awk -v at="$at" '$1 == "frame" && $3 != "-" {
+            if ($2 <= at) { t[0] = $2; s[0] = $3 } else if (n < 5) { n++; t[n] = $2; s[n] = $3 } }
+        END { g = 1; for (i = 2; i <= 4; i++) if (t[i] - t[i - 1] > t[g] - t[g - 1]) g = i
+              print s[g + 1] - s[g] }' "$work/present.log")
+    [ "$leap" -le 2 ] || fail "the score leapt by $leap in the frame after F11's new mode"
+    leaps="${leaps:-}$leap "
+done
+echo "F11: the score grew by $leaps in the frame after each new mode"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "back from full screen the window is ${WIDTH}x$HEIGHT"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))

@@ -208,10 +208,6 @@ void toggleFullscreen() {
     if (video != nullptr && !setMode(!fullscreen)) {
         setMode(fullscreen); // the mode asked for cannot be had: back to the one we had
     }
-    // A new mode takes SDL a while (over 100 ms at 4K), which is no time of play: as after a
-    // pause, the first frame after it measures one frame rather than leaping over it.
-    lastticks = SDL_GetTicks() - 1000 / 60;
-    anchor = -1;
 }
 
 } // namespace
@@ -611,6 +607,10 @@ void presentFrame() {
     if (wholenext) {
         wholenext = false;
         SDL_UpdateRect(video, 0, 0, 0, 0);
+        // A new mode and its first whole update take SDL a while (over 100 ms at 4K), which
+        // is no time of play: as after a pause, the next frame measures one frame.
+        lastticks = SDL_GetTicks() - 1000 / 60;
+        anchor = -1;
     } else {
         SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
     }
