@@ -3,9 +3,8 @@
 # "dromlin" that shows the picture scaled 3x with crisp pixels; the console's pace (55 to 65
 # frames a second, the score growing 60 a second) for under a quarter of a core; steering
 # with the arrow keys; full screen at 4x on F11, the time SDL takes over it not counted as
-# play; and Escape to leave. With a library folder
-# as fifth argument, the game loads the SDL found there (sdl12-compat) instead of the one it
-# was built with.
+# play; and Escape to leave. With a library folder as fifth argument, the game loads the SDL
+# found there (sdl12-compat) instead of the one it was built with.
 #   x11_test.sh DROMLIN SHIM RECORDER MEDIA_DIR [SDL_LIBRARY_DIR]
 set -u
 . "$(dirname "$0")/lib.sh"
