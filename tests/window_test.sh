@@ -20,21 +20,21 @@ launch "$work/home" "$work/game.log" SDL_AUDIODRIVER=dummy \
 kill_at_exit "$gamepid"
 window=$(find_window dromlin) || { fail "no window: $(head -c 300 "$work/game.log")"; finish window; }
 sleep 1
-# where: the place of the window's frame (the window manager's border and title around it)
-# on the root window and the size of the window itself, as "X Y W H": SDL asks for the
-# place of the frame.
+# where: the window's place on the root window and its size, as "X Y W H", then the place
+# of its frame (the window manager's border and title around it) as "FX FY".
 where() {
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
     xwininfo -id "$window" | awk -v extents="${extents:-0 0 0 0}" '
         /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /Width:/ { w = $NF } /Height:/ { h = $NF }
-        END { split(extents, e, " "); print x - e[1], y - e[3], w, h }'
+        END { split(extents, e, " "); print x, y, w, h, x - e[1], y - e[3] }'
 }
 set -- $(where)
-echo "--scale 16: the window at $1,$2, $3 x $4; $(grep -- '--scale' "$work/game.log")"
+echo "--scale 16: the window at $1,$2 (its frame at $5,$6), $3 x $4; $(grep -- '--scale' "$work/game.log")"
 [ "$3" = 1280 ] && [ "$4" = 960 ] || fail "--scale 16 gives $3 x $4, not the 1280 x 960 that fits"
 [ "$(grep -c 'does not fit' "$work/game.log")" = 1 ] || fail "no single line about the scale"
-[ "$1" = 320 ] && [ "$2" = 60 ] || fail "the window is not in the middle: at $1,$2"
+# In the middle: SDL 1.2 places the frame there, SDL 2 (under sdl12-compat) the window.
+[ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ] || fail "the window is not in the middle: at $1,$2, its frame at $5,$6"
 before="$*"
 xdotool mousemove 960 540
 for key in F11 F11; do
@@ -50,5 +50,5 @@ xprop -id "$window" WM_HINTS | grep -q 'icon' || xprop -id "$window" _NET_WM_ICO
 class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
 wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 case $class in *"\"$wanted\""*) ;; *) fail "the window's class $class is not the menu entry's $wanted" ;; esac
-echo "window: centred at $1,$2 before and after full screen; class $class; an icon"
+echo "window: centred at $1,$2 (its frame at $5,$6) before and after full screen; class $class; an icon"
 finish "window"
