@@ -110,9 +110,10 @@ start_xvfb() {
 # start_wm WORK: a window manager on the display, as a player's desktop has: openbox, which
 # frames, places, focuses and makes full screen the windows it manages. It is ready once it
 # manages a window of ours; a window mapped while it is still starting is neither managed
-# nor mapped, so a probe window is tried until one is. Exits 77 (skipped) without openbox.
+# nor mapped, so a probe window is tried until one is. Exits 77 (skipped) without openbox
+# or the probe's tools.
 start_wm() {
-    command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+    needs openbox xlogo xprop
     openbox --sm-disable >"$1/wm.log" 2>&1 &
     kill_at_exit $!
     tries=0

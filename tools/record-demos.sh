@@ -4,7 +4,7 @@
 # low enough to be beaten: steering both ways, the music up and down, several rounds, a new
 # best, Escape. Then writes what every build's replay tool must print for them.
 #   tools/record-demos.sh [BUILD]    (build/release by default)
-# Needs Xvfb and xdotool (tools/deps.sh test installs them).
+# Needs Xvfb, openbox and xdotool (tools/deps.sh test installs them).
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/lib.sh"
@@ -23,11 +23,12 @@ record() {
     ln -s "$here/Media" "$home/Media"
     printf '%s\n\n' "$2" >"$home/Dromlin.score"
     launch "$home" "$home.log" SDL_AUDIODRIVER=dummy "$game" --record "$home/game.demo"
+    kill_at_exit "$gamepid"
     window=$(find_window dromlin) || { fail "$1: no window: $(head -c 300 "$home.log")"; return; }
     xdotool windowfocus --sync "$window"
     sleep 1
     scripted_player "$3"
-    ended "$gamepid" 100 || { fail "$1: the game did not end at Escape"; kill "$gamepid"; return; }
+    ended "$gamepid" 100 || { fail "$1: the game did not end at Escape"; return; }
     demo="$home/game.demo"
     echo "demo $demo" | run_replay "$home" "$replay" >"$home.out" 2>&1
     # A new round starts wherever the score falls from one frame to the next.
