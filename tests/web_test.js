@@ -245,6 +245,14 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
         if (out !== `demo reached best ${last[1]} frames ${last[2]}`) fail("desktop: the browser's replay does not reach its end natively");
         require("fs").unlinkSync(demo);
       }
+      // The best as storage holds it (six digits: 308.999847 is "309") is this game's own, not
+      // a higher one to take: taking it would raise the best by the file's rounding.
+      const own = await g.read(() => {
+        const before = Module._webHighscore();
+        const text = FS.readFile("/data/Dromlin.score", { encoding: "utf8" });
+        return [before, text, Module.ccall("webStoredBest", "number", ["string"], [text]), Module._webHighscore()];
+      });
+      if (own[2] !== 1 || own[3] !== own[0]) fail(`desktop: the game's own stored best changed its best: ${JSON.stringify(own)}`);
       await g.page.reload();
       await g.until(running, null, 5000, "the game after a reload");
       const kept = await g.read(state);

@@ -11,6 +11,7 @@
 #include <SDL_mixer.h>
 #include <cstring>
 #include <emscripten.h>
+#include <string>
 
 namespace dromlin {
 
@@ -163,10 +164,18 @@ EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
 // that the page keeps what is stored; 0 when this game's best must be stored.
 EMSCRIPTEN_KEEPALIVE int webStoredBest(const char *text) {
     float stored = 0.0f;
-    if (!parseNumber(text, std::strlen(text), stored) || !(stored >= highscore)) {
+    if (!parseNumber(text, std::strlen(text), stored)) {
         return 0;
     }
-    if (stored > highscore) {
+    // Compared with this game's best as its own file holds it: the file's six digits make
+    // 308.999847 "309", which is this game's best stored, not another tab's higher one.
+    const std::string kept = formatNumber(highscore);
+    float own = highscore;
+    parseNumber(kept.data(), kept.size(), own);
+    if (!(stored >= own)) {
+        return 0;
+    }
+    if (stored > own) {
         highscore = stored;
         saveHighscore();
     }
