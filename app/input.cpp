@@ -44,9 +44,6 @@ int keyOf(const SDL_Event &e) {
     std::memcpy(&sym, &e.key.keysym.sym, sizeof sym);
     return sym;
 }
-int joyButtonOf(const SDL_Event &e) {
-    return e.jbutton.button;
-}
 int mouseButtonOf(const SDL_Event &e) {
     return e.button.button;
 }
@@ -54,19 +51,27 @@ int mouseButtonOf(const SDL_Event &e) {
 } // namespace
 
 // All down events of a device are applied before all of its up events, whatever their order
-// in the queue: a tap shorter than a frame is never seen.
-void updateInput() {
+// in the queue: a tap shorter than a frame is never seen. The joystick's are the frame's, in
+// the order they came (applyButtonEvents applies them the same way).
+int updateInput(std::int32_t *events) {
     age(keys, KEY_COUNT);
     drain(SDL_KEYDOWNMASK, keys, KEY_COUNT, PRESSED, keyOf);
     drain(SDL_KEYUPMASK, keys, KEY_COUNT, RELEASED, keyOf);
 
-    age(joybuttons, JOYBUTTONS_TRACKED);
-    drain(SDL_JOYBUTTONDOWNMASK, joybuttons, JOYBUTTONS_TRACKED, PRESSED, joyButtonOf);
-    drain(SDL_JOYBUTTONUPMASK, joybuttons, JOYBUTTONS_TRACKED, RELEASED, joyButtonOf);
+    int count = 0;
+    while (count < MAX_FRAME_EVENTS &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYBUTTONDOWNMASK | SDL_JOYBUTTONUPMASK) >
+               0) {
+        const int button = event.jbutton.button;
+        if (button < JOYBUTTONS_TRACKED) {
+            events[count++] = event.type == SDL_JOYBUTTONDOWN ? button : button + RELEASE_EVENT;
+        }
+    }
 
     age(mousebuttons, MOUSEBUTTON_COUNT);
     drain(SDL_MOUSEBUTTONDOWNMASK, mousebuttons, MOUSEBUTTON_COUNT, PRESSED, mouseButtonOf);
     drain(SDL_MOUSEBUTTONUPMASK, mousebuttons, MOUSEBUTTON_COUNT, RELEASED, mouseButtonOf);
+    return count;
 }
 
 } // namespace dromlin

@@ -1,16 +1,21 @@
 #include "app/app.h"
 
+#include <SDL.h>
+
 int main(int argc, char **argv) {
     using namespace dromlin;
     if (const int status = readOptions(argc, argv); status >= 0) {
         return status;
     }
-    if (!startUp()) {
+    prepareProcess();
+    const bool started = startUp();
+    takeQuitSignals();
+    if (!started) {
         startUpFailed();
         return 1;
     }
     while (!shutdown) {
-        runFrame();
+        stepFrame(measureFrame(SDL_GetTicks()));
     }
     closeDown();
     handOver();

@@ -123,14 +123,22 @@ void floorB() {
     std::memset(screen->pixels, 0xFF, 320 * 240 * 2);
 }
 
+// The frame as the game runs it, but for presenting: the update, the volume, the drawing.
+void drawnFrames() {
+    framevolume = applyVolumeControls;
+    framedraw = drawScene;
+    framepresent = nullptr;
+}
+
 // ---- Benchmarks ----
 
 void BM_Frame(benchmark::State &state) {
     const Snapshot s = midGame(25);
     install(s);
+    drawnFrames();
     for (auto _ : state) {
         restore(s);
-        playFrame(1.0f);
+        advanceFrame(1.0f);
         benchmark::ClobberMemory();
     }
     clearGame();
@@ -146,11 +154,12 @@ void BM_FrameAgainstFloors(benchmark::State &state) {
     updateGame(1.0f); // the rectangles and text of the frame as it is drawn
     recordFloor();
     restore(s);
+    drawnFrames();
     Clock::duration inFrame{}, inA{}, inB{};
     for (auto _ : state) {
         restore(s);
         const auto t0 = Clock::now();
-        playFrame(1.0f);
+        advanceFrame(1.0f);
         const auto t1 = Clock::now();
         floorA();
         const auto t2 = Clock::now();
@@ -310,6 +319,13 @@ void BM_StartUpToFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The event codes of frame i of the demo read.
+const std::int32_t *eventsOf(std::size_t i, int &count) {
+    const std::size_t end = i + 1 < demoeventat.size() ? demoeventat[i + 1] : demoevents.size();
+    count = static_cast<int>(end - demoeventat[i]);
+    return demoevents.data() + demoeventat[i];
+}
+
 // Recording a game: the cost of one frame's line (written and flushed, as the game does), and
 // the size of a ten-minute game at 60 frames a second played as the committed demos were:
 // their own lines, over and over, to 36,000 frames.
@@ -335,8 +351,10 @@ void BM_RecordFrame(benchmark::State &state) {
             break;
         }
         const std::size_t i = static_cast<std::size_t>(written) % demoms.size();
+        int count = 0;
+        const std::int32_t *events = eventsOf(i, count);
         state.ResumeTiming();
-        recordFrame(demoms[i], demoevents[i]);
+        recordFrame(demoms[i], events, count);
         if (++written % FRAMES == 0) {
             state.PauseTiming();
             finishRecording(FRAMES);
@@ -348,7 +366,9 @@ void BM_RecordFrame(benchmark::State &state) {
     startRecording(path, "bench", 1);
     for (long f = 0; f < FRAMES; ++f) {
         const std::size_t i = static_cast<std::size_t>(f) % demoms.size();
-        recordFrame(demoms[i], demoevents[i]);
+        int count = 0;
+        const std::int32_t *events = eventsOf(i, count);
+        recordFrame(demoms[i], events, count);
     }
     finishRecording(FRAMES);
     struct stat info = {};

@@ -60,6 +60,13 @@ constexpr int BTN_VOLDOWN = 17;
 
 extern std::int32_t joybuttons[JOYBUTTON_COUNT]; // by joystick button number
 
+// A frame's button events, in the order they came, as the shell hands them to the frame and a
+// demo keeps them: a button number for a press, the number plus RELEASE_EVENT for a release,
+// and QUIT_EVENT, the quit request (a window closed, a signal), last.
+constexpr std::int32_t RELEASE_EVENT = 0x100;
+constexpr std::int32_t QUIT_EVENT = 0x200;
+constexpr int MAX_FRAME_EVENTS = 128; // more than SDL 1.2's queue holds
+
 // ---- Operations ----
 // Does nothing at all when the store is full or no memory can be had.
 void addBar(float x, float y, float w, float h);

@@ -1,4 +1,5 @@
 #include "gfx/gfx.h"
+#include "persist/persist.h"
 
 #include <SDL_image.h>
 #include <cstdio>
@@ -9,54 +10,19 @@
 
 namespace dromlin {
 
-std::string mediafolder = "Media";
 SDL_Surface *fontimage;
 SDL_Rect fontglyphs[GLYPH_COUNT];
 
-namespace {
-
-// A PNG's first 24 bytes: the signature, then the header chunk with the size.
-bool smallPng(int fd) {
-    unsigned char head[24];
-    if (read(fd, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
-        std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
-        return false;
-    }
-    const auto side = [&head](int at) {
-        return static_cast<unsigned long>(head[at]) << 24 |
-               static_cast<unsigned long>(head[at + 1]) << 16 |
-               static_cast<unsigned long>(head[at + 2]) << 8 | head[at + 3];
-    };
-    const unsigned long width = side(16), height = side(20);
-    return width >= 1 && width <= MAX_IMAGE_SIDE && height >= 1 && height <= MAX_IMAGE_SIDE &&
-           lseek(fd, 0, SEEK_SET) == 0;
-}
-
-} // namespace
-
-SDL_RWops *openMediaFile(const char *path, bool png) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info;
-    FILE *file = nullptr;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (!png || smallPng(fd))) {
-        file = fdopen(fd, "rb");
-    }
-    if (file == nullptr) {
-        close(fd);
-        return nullptr;
-    }
-    SDL_RWops *source = SDL_RWFromFP(file, SDL_TRUE);
+SDL_Surface *loadColourKeyedImage(const char *name) {
+    std::FILE *file = openMediaFile(name, true);
+    SDL_RWops *source = file != nullptr ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
     if (source == nullptr) {
-        std::fclose(file);
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        return nullptr;
     }
-    return source;
-}
-
-SDL_Surface *loadColourKeyedImage(const char *path) {
-    SDL_Surface *loaded = IMG_Load_RW(openMediaFile(path, true), 1);
+    SDL_Surface *loaded = IMG_Load_RW(source, 1);
     if (loaded == nullptr) {
         return nullptr;
     }
@@ -74,7 +40,7 @@ SDL_Surface *loadColourKeyedImage(const char *path) {
 }
 
 void loadFont() {
-    fontimage = loadColourKeyedImage((mediafolder + "/fontimage.png").c_str());
+    fontimage = loadColourKeyedImage("fontimage.png");
     for (int i = 0; i < GLYPH_COUNT; ++i) {
         fontglyphs[i].x = static_cast<Sint16>(GLYPH_WIDTH * i);
         fontglyphs[i].y = 0;

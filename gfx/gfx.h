@@ -1,5 +1,5 @@
 // Presentation: the bitmap font, text drawing and the drawing of one frame into the screen.
-// Reads the game's state; draws with SDL.
+// Reads the game's state and the media; draws with SDL.
 #pragma once
 
 #include <SDL.h>
@@ -22,23 +22,12 @@ extern SDL_Surface *screen;              // 320 x 240, 16 bits per pixel; set by
 extern SDL_Surface *fontimage;           // the font strip in the screen's format; null if absent
 extern SDL_Rect fontglyphs[GLYPH_COUNT]; // source cell of each code 32 + i
 extern Uint32 drawcolour;                // pixel value that the disc routine writes
-extern const char *exithint;             // the second text line: how to leave the game
-// The folder of the font and the music: "Media" in the working directory unless the platform
-// says otherwise at start-up. Read by the font and the sound alike.
-extern std::string mediafolder;
+extern const char *exithint; // the second text line, how to leave the game: the platform's
 
-// The largest width and height of an image the game loads: the font is 570 x 10.
-constexpr unsigned long MAX_IMAGE_SIDE = 4096;
-// A media file opened for loading without ever waiting on it: a regular file only (a FIFO or
-// a device there could block the open or the load for good), and for an image (png) a PNG
-// whose header declares at most MAX_IMAGE_SIDE pixels a side, so that a huge one is never
-// decoded. Null for anything else, as for a missing file.
-SDL_RWops *openMediaFile(const char *path, bool png);
-// A PNG (openMediaFile) converted to the screen's format with pure cyan as its colour key, or
-// null.
-// The caller owns the surface. Needs the video mode to be set. Called by loadFont, and by the
-// tests.
-SDL_Surface *loadColourKeyedImage(const char *path);
+// A PNG of the media folder (openMediaFile) converted to the screen's format with pure cyan as
+// its colour key, or null. The caller owns the surface. Needs the video mode to be set. Called
+// by loadFont, and by the tests.
+SDL_Surface *loadColourKeyedImage(const char *name);
 // The font strip (fontimage.png of the media folder) and its glyph table. Called once at
 // start-up, after the video mode is set.
 void loadFont();
@@ -49,9 +38,6 @@ void drawText(int x, int y, const char *text, int align);
 // Draws the whole frame into the screen. Called by the frame loop after the update and the
 // volume controls; the loop presents the picture.
 void drawScene();
-// One drawn frame of play, in the frame's order: the core's frame (advanceGame), the volume
-// buttons, the drawing. The shell presents it; the tools and the benchmark do not.
-void playFrame(float speedfactor);
 // A filled disc of drawcolour centred on pixel (cx, cy), clipped to the screen. Called by
 // drawScene for the ball's rim and body.
 void fillDisc(int cx, int cy, int radius);

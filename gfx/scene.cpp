@@ -1,7 +1,5 @@
 #include "game/game.h"
 #include "gfx/gfx.h"
-#include "persist/persist.h"
-#include "sound/sound.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +9,7 @@ namespace dromlin {
 
 SDL_Surface *screen;
 Uint32 drawcolour;
-const char *exithint = "press select to exit";
+const char *exithint = "";
 
 namespace {
 
@@ -131,12 +129,6 @@ void drawScene() {
     drawText(5, 15, exithint, ALIGN_LEFT);
     drawScoreLine(25, "highscore: ", highscore);
     drawScoreLine(35, "score:     ", score);
-}
-
-void playFrame(float speedfactor) {
-    advanceGame(speedfactor);
-    applyVolumeControls(speedfactor);
-    drawScene();
 }
 
 } // namespace dromlin

@@ -22,7 +22,8 @@ float demovolume = 30.0f;
 float demofinalbest;
 long demoframes;
 std::vector<std::int32_t> demoms;
-std::vector<std::string> demoevents;
+std::vector<std::int32_t> demoevents;
+std::vector<std::uint32_t> demoeventat;
 
 namespace {
 
@@ -64,10 +65,9 @@ bool readFloat(const std::string &word, float &value) {
     return true;
 }
 
-// One frame's events, checked: "d<button>" and "u<button>" for tracked buttons, and "q", the
-// quit request, last.
-bool readEvents(std::istringstream &in, std::string &events, bool &quit) {
-    events.clear();
+// One frame's events, checked, onto the end of codes: "d<button>" and "u<button>" for tracked
+// buttons, and "q", the quit request, last.
+bool readEvents(std::istringstream &in, std::vector<std::int32_t> &codes, bool &quit) {
     quit = false;
     for (std::string word; in >> word;) {
         unsigned long long button = 0;
@@ -76,11 +76,14 @@ bool readEvents(std::istringstream &in, std::string &events, bool &quit) {
         }
         if (word == "q") {
             quit = true;
+            codes.push_back(QUIT_EVENT);
         } else if ((word[0] != 'd' && word[0] != 'u') ||
                    !readCount(word.substr(1), JOYBUTTONS_TRACKED - 1, button)) {
             return false;
+        } else {
+            const auto number = static_cast<std::int32_t>(button);
+            codes.push_back(word[0] == 'd' ? number : number + RELEASE_EVENT);
         }
-        events += events.empty() ? word : " " + word;
     }
     return true;
 }
@@ -111,13 +114,26 @@ bool startRecording(const char *path, const char *game, unsigned seed) {
     return std::fflush(recording) == 0;
 }
 
-void recordFrame(std::int32_t ms, const std::string &events) {
+void recordFrame(std::int32_t ms, const std::int32_t *events, int count) {
     if (recording == nullptr) {
         return;
     }
-    std::fprintf(recording, events.empty() ? "f %ld\n" : "f %ld %s\n", static_cast<long>(ms),
-                 events.c_str());
+    std::fprintf(recording, "f %ld", static_cast<long>(ms));
+    for (int i = 0; i < count; ++i) {
+        if (events[i] == QUIT_EVENT) {
+            std::fputs(" q", recording);
+        } else if (events[i] >= RELEASE_EVENT) {
+            std::fprintf(recording, " u%d", static_cast<int>(events[i] - RELEASE_EVENT));
+        } else {
+            std::fprintf(recording, " d%d", static_cast<int>(events[i]));
+        }
+    }
+    std::fputc('\n', recording);
     std::fflush(recording); // on disk as far as a crash of the game goes
+}
+
+bool isRecording() {
+    return recording != nullptr;
 }
 
 bool finishRecording(long frames) {
@@ -139,6 +155,7 @@ std::string readDemo(const char *path) {
     }
     demoms.clear();
     demoevents.clear();
+    demoeventat.clear();
     std::string problem;
     long line = 0;
     bool ended = false, quit = false;
@@ -191,20 +208,21 @@ std::string readDemo(const char *path) {
             bad("a line after the end");
         } else if (!words.empty() && words[0] == "f") {
             std::istringstream in(text);
-            std::string f, ms, events;
+            std::string f, ms;
             in >> f >> ms;
+            const std::size_t at = demoevents.size();
             if (quit) {
                 bad("a frame after the quit request");
             } else if (!readCount(ms, DEMO_MAX_MS, count)) {
                 bad("a frame's milliseconds must be from 0 to " + std::to_string(DEMO_MAX_MS));
-            } else if (!readEvents(in, events, quit)) {
+            } else if (!readEvents(in, demoevents, quit)) {
                 bad("a frame's events are d<button> and u<button> (buttons 0 to " +
                     std::to_string(JOYBUTTONS_TRACKED - 1) + ") and a final q");
             } else if (static_cast<long>(demoms.size()) >= DEMO_MAX_FRAMES) {
                 bad("more frames than a demo may hold (" + std::to_string(DEMO_MAX_FRAMES) + ")");
             } else {
                 demoms.push_back(static_cast<std::int32_t>(count));
-                demoevents.push_back(events);
+                demoeventat.push_back(static_cast<std::uint32_t>(at));
             }
         } else if (!words.empty() && words[0] == "end") {
             if (words.size() != 3 || !readFloat(words[1], demofinalbest) ||
@@ -239,27 +257,6 @@ void startDemoGame() {
     volume = demovolume;
     resetRound();
     newhighscore = false; // nothing of a playback is saved
-}
-
-bool applyDemoEvents(const std::string &events) {
-    for (int i = 0; i < JOYBUTTONS_TRACKED; ++i) {
-        if (joybuttons[i] != RELEASED) {
-            joybuttons[i] = HELD;
-        }
-    }
-    // As the input tracker applies a frame's events: every press, then every release.
-    bool quit = false;
-    for (const char kind : {'d', 'u'}) {
-        std::istringstream in(events);
-        for (std::string word; in >> word;) {
-            if (word == "q") {
-                quit = true;
-            } else if (word[0] == kind) {
-                joybuttons[std::stoi(word.substr(1))] = kind == 'd' ? PRESSED : RELEASED;
-            }
-        }
-    }
-    return quit;
 }
 
 } // namespace dromlin

@@ -495,14 +495,34 @@ void writeNumberFile(const char *name, float value) {
 
 // ---- The two files ----
 
+namespace {
+// Made once, when the folder is given: a save happens inside a frame, which touches no heap.
+std::string volumepath = VOLUME_FILE;
+std::string scorepath = SCORE_FILE;
+} // namespace
+
+void keepFilesIn(const std::string &folder) {
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    volumepath = prefix + VOLUME_FILE;
+    scorepath = prefix + SCORE_FILE;
+}
+
+const char *volumePath() {
+    return volumepath.c_str();
+}
+
+const char *scorePath() {
+    return scorepath.c_str();
+}
+
 void loadVolume() {
-    readNumberFile(VOLUME_FILE, volume);
-    removeStaleTemporaries(VOLUME_FILE);
+    readNumberFile(volumePath(), volume);
+    removeStaleTemporaries(volumePath());
 }
 
 void loadHighscore() {
-    readNumberFile(SCORE_FILE, highscore);
-    removeStaleTemporaries(SCORE_FILE);
+    readNumberFile(scorePath(), highscore);
+    removeStaleTemporaries(scorePath());
     resetRound();
     saveNewHighscore();
 }
@@ -511,7 +531,7 @@ void saveHighscore() {
     if (replaying) {
         return;
     }
-    writeNumberFile(SCORE_FILE, highscore);
+    writeNumberFile(scorePath(), highscore);
 }
 
 void saveNewHighscore() {
@@ -521,16 +541,11 @@ void saveNewHighscore() {
     }
 }
 
-void advanceGame(float speedfactor) {
-    updateGame(speedfactor);
-    saveNewHighscore();
-}
-
 void saveVolume() {
     if (replaying) {
         return;
     }
-    writeNumberFile(VOLUME_FILE, volume);
+    writeNumberFile(volumePath(), volume);
 }
 
 } // namespace dromlin

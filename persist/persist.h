@@ -1,10 +1,12 @@
 // Persistence: the music volume and the best score, each in a small text file of its own in
-// the working directory. Built on the game's state and the operating system's file calls;
-// uses no SDL.
+// the folder the platform gives (the working directory unless it says otherwise), the
+// recorded games, and the opening of the media files. Built on the game's state and the
+// operating system's file calls; uses no SDL.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@ extern float volume; // music volume in percent; 30 until a file says otherwise
 constexpr const char *VOLUME_FILE = "volume.setting";
 constexpr const char *SCORE_FILE = "Dromlin.score";
 
+// Start-up, before the files are read: the folder that holds the two files ("" or never
+// called: the working directory, as on the console). The game never changes its working
+// directory for them.
+void keepFilesIn(const std::string &folder);
+// The two files' paths in that folder.
+const char *volumePath();
+const char *scorePath();
+
 // Start-up, before the media: "volume.setting" into volume.
 void loadVolume();
 // Start-up, before the first frame: "Dromlin.score" into highscore, then the first round
@@ -26,9 +36,6 @@ void saveHighscore();
 // Called by the frame loop right after each update: saves the best score if the round reset
 // raised it, so a new best is on disk in the frame whose round it ended.
 void saveNewHighscore();
-// One frame of the core, in the frame's order: updateGame, then saveNewHighscore. Called by
-// every loop that plays the game, drawn or not.
-void advanceGame(float speedfactor);
 // Exit, after the frame loop: volume into "volume.setting".
 void saveVolume();
 
@@ -55,10 +62,24 @@ bool writeTemporary(const char *name, float value, std::string &path);
 // save holds their lock), never another save's that is in progress.
 void removeStaleTemporaries(const char *name);
 
+// ---- The media ----
+// The folder of the font and the music: "Media" in the working directory unless the platform
+// says otherwise at start-up. Read by the font and the sound alike.
+extern std::string mediafolder;
+// The largest width and height of an image the game loads: the font is 570 x 10.
+constexpr unsigned long MAX_IMAGE_SIDE = 4096;
+// The media file name of the media folder, opened for loading without ever waiting on it: a
+// regular file only (a FIFO or a device there could block the open or the load for good), and
+// for an image (png) a PNG whose header declares at most MAX_IMAGE_SIDE pixels a side, so
+// that a huge one is never decoded. Null for anything else, as for a missing file; the
+// caller closes it.
+std::FILE *openMediaFile(const char *name, bool png);
+
 // ---- Recorded games ----
 // A demo is text: "dromlin-demo 1", "game VERSION", "seed N", "best SCORE", "volume PERCENT";
 // then a line a frame, "f MS" and the button events the frame drained in order ("d2" down,
 // "u2" up; "q" the quit request, last); then "end BEST FRAMES", the best score at the end.
+// In memory a frame's events are the frame's event codes (game/game.h).
 constexpr const char *DEMO_FORMAT = "dromlin-demo";
 constexpr int DEMO_VERSION = 1;
 constexpr std::int32_t DEMO_MAX_MS = 600000; // a frame of ten minutes: a stalled machine
@@ -71,21 +92,20 @@ extern float demobest;      // the best score when the recording began
 extern float demovolume;    // the volume when the recording began
 extern float demofinalbest; // the best score at its end
 extern long demoframes;
-extern std::vector<std::int32_t> demoms;    // each frame's measured milliseconds
-extern std::vector<std::string> demoevents; // each frame's events, as in the file
+extern std::vector<std::int32_t> demoms;       // each frame's measured milliseconds
+extern std::vector<std::int32_t> demoevents;   // every frame's event codes, one after another
+extern std::vector<std::uint32_t> demoeventat; // where each frame's codes start in demoevents
 
 // Recording: the header (with highscore and volume as they are now); each frame's line,
 // flushed as it is written; the end line, synced. False where the file cannot be written.
 bool startRecording(const char *path, const char *game, unsigned seed);
-void recordFrame(std::int32_t ms, const std::string &events);
+void recordFrame(std::int32_t ms, const std::int32_t *events, int count);
+bool isRecording();
 bool finishRecording(long frames);
 // Reads and checks the whole demo; "" when it can be played, or one line naming the file and
 // the line of the first fault.
 std::string readDemo(const char *path);
 // The game's start as the demo recorded it: the seed, the best score, the volume, the round.
 void startDemoGame();
-// One frame's events into the game's buttons, as the input tracker applies them; true when
-// the frame asked the game to end.
-bool applyDemoEvents(const std::string &events);
 
 } // namespace dromlin

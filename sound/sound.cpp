@@ -1,9 +1,9 @@
 #include "sound/sound.h"
 #include "game/game.h"
-#include "gfx/gfx.h"
 #include "persist/persist.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace dromlin {
 
@@ -21,7 +21,11 @@ void openAudioAndLoadVolume() {
 void startMusic() {
     // The music reads its file while it plays: the source stays open for good, as the music
     // does, and is kept here also where the file was no music.
-    musicsource = openMediaFile((mediafolder + "/Harrowlight.ogg").c_str(), false);
+    std::FILE *file = openMediaFile("Harrowlight.ogg", false);
+    musicsource = file != nullptr ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (musicsource == nullptr && file != nullptr) {
+        std::fclose(file);
+    }
     music = musicsource != nullptr ? Mix_LoadMUS_RW(musicsource) : nullptr;
     Mix_PlayMusic(music, -1);
 }

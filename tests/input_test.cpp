@@ -49,6 +49,12 @@ std::vector<Uint8> queuedTypes() {
     return types;
 }
 
+// The tracker as a frame runs it: the keys and mouse buttons, then the joystick's events.
+void track() {
+    std::int32_t events[MAX_FRAME_EVENTS];
+    applyButtonEvents(events, updateInput(events));
+}
+
 void emptyQueue() {
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
@@ -78,7 +84,7 @@ class InputTracker : public ::testing::Test {
 };
 
 TEST_F(InputTracker, AnUpdateWithoutEventsChangesNothing) {
-    updateInput();
+    track();
     for (int i = 0; i < JOYBUTTON_COUNT; ++i) {
         ASSERT_EQ(joybuttons[i], RELEASED) << i;
     }
@@ -115,7 +121,7 @@ TEST_F(InputTracker, ButtonStatesFollowTheirEvents) {
                 for (bool down : u.pushed) {
                     d.push(d.index, down);
                 }
-                updateInput();
+                track();
                 EXPECT_EQ(d.states[d.index], u.state) << "after update " << ++n;
             }
         }
@@ -129,7 +135,7 @@ TEST_F(InputTracker, IndicesOutsideTheTrackedRangeAreRemovedWithoutEffect) {
     pushKey(70000, true);
     pushMouse(10, true);
     pushMouse(200, true);
-    updateInput();
+    track();
     EXPECT_TRUE(queuedTypes().empty());
     for (int i = 0; i < JOYBUTTON_COUNT; ++i) {
         ASSERT_EQ(joybuttons[i], RELEASED) << i;
@@ -142,7 +148,7 @@ TEST_F(InputTracker, IndicesOutsideTheTrackedRangeAreRemovedWithoutEffect) {
     pushKey(499, true);
     pushMouse(9, true);
     pushMouse(0, true);
-    updateInput();
+    track();
     EXPECT_EQ(joybuttons[19], PRESSED);
     EXPECT_EQ(keys[499], PRESSED);
     EXPECT_EQ(mousebuttons[9], PRESSED);
@@ -162,7 +168,7 @@ TEST_F(InputTracker, OtherEventsStayQueuedInOrder) {
     pushKey(SDLK_b, true);
     push(axis);
     pushMouse(1, false);
-    updateInput();
+    track();
     EXPECT_EQ(queuedTypes(), (std::vector<Uint8>{SDL_MOUSEMOTION, SDL_QUIT, SDL_JOYAXISMOTION}));
     EXPECT_EQ(joybuttons[BTN_LEFT], PRESSED);
 }
@@ -199,7 +205,7 @@ std::vector<std::int32_t> replay(void (*pushOne)(int, bool), int index, int butt
         if (translate) {
             translateInput();
         }
-        updateInput();
+        track();
         seen.push_back(joybuttons[button]);
     }
     return seen;
@@ -211,7 +217,7 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
         const auto withButtons = replay(pushJoy, m.button, m.button, false);
         clearGame();
         const auto withKeys = replay(pushKey, m.key, m.button, true);
-        if (std::strcmp(PLATFORM, "console") != 0) { // keys stand in for the buttons
+        if (KEYS_STAND_IN) {
             EXPECT_EQ(withKeys, withButtons);
         } else {
             EXPECT_EQ(withKeys, std::vector<std::int32_t>(SCRIPT.size(), RELEASED));
@@ -220,11 +226,11 @@ TEST_F(InputTracker, MappedKeysActLikeTheConsoleButtons) {
         EXPECT_EQ(keys[m.key], RELEASED);
         pushKey(m.key, true);
         translateInput();
-        updateInput();
+        track();
         EXPECT_EQ(keys[m.key], PRESSED);
         pushKey(m.key, false);
         translateInput();
-        updateInput();
+        track();
         clearGame();
     }
 }
@@ -233,14 +239,14 @@ TEST_F(InputTracker, UnmappedKeysChangeNoButton) {
     for (SDLKey key : {SDLK_a, SDLK_UP, SDLK_DOWN, SDLK_SPACE, SDLK_RETURN, SDLK_KP_ENTER}) {
         pushKey(key, true);
         translateInput();
-        updateInput();
+        track();
         EXPECT_EQ(keys[key], PRESSED);
         for (int i = 0; i < JOYBUTTON_COUNT; ++i) {
             ASSERT_EQ(joybuttons[i], RELEASED) << key;
         }
         pushKey(key, false);
         translateInput();
-        updateInput();
+        track();
     }
 }
 

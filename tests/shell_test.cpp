@@ -33,7 +33,7 @@ TEST(FrameTiming, FactorFollowsTheMeasuredFrame) {
     for (const Timing &c : cases) {
         SCOPED_TRACE(c.now);
         lastticks = c.previous;
-        const float factor = timeFrame(c.now);
+        const float factor = timeFrame(measureFrame(c.now));
         EXPECT_EQ(framems, c.framems);
         EXPECT_EQ(fps, c.fps);
         EXPECT_EQ(factor, c.speedfactor);
@@ -60,7 +60,7 @@ TEST_F(Frame, SelectEndsTheLoopAfterTheFrameIsDrawn) {
     // SELECT as each platform has it: the console's button, or the Escape that stands in for
     // it where a joystick is a pad of other buttons.
     SDL_Event select{};
-    if (std::strcmp(PLATFORM, "console") == 0) {
+    if (!KEYS_STAND_IN) {
         select.jbutton.type = SDL_JOYBUTTONDOWN;
         select.jbutton.button = BTN_SELECT;
     } else {
@@ -69,7 +69,7 @@ TEST_F(Frame, SelectEndsTheLoopAfterTheFrameIsDrawn) {
         select.key.keysym.sym = SDLK_ESCAPE;
     }
     SDL_PushEvent(&select);
-    runFrame();
+    stepFrame(16);
     EXPECT_TRUE(shutdown);
     // The frame was still drawn: the white field over the old picture, the ball at rest.
     EXPECT_EQ(testing_support::pixel(319, 239), 0xFFFF);
@@ -85,7 +85,7 @@ TEST_F(Frame, QuitEventsAmongOthersAreAllDrained) {
     SDL_PushEvent(&quit);
     SDL_PushEvent(&motion);
     SDL_PushEvent(&quit);
-    runFrame();
+    stepFrame(16);
     EXPECT_TRUE(shutdown);
     SDL_Event e;
     EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS), 0);
@@ -96,8 +96,8 @@ TEST_F(Frame, WithoutSelectOrQuitTheLoopGoesOn) {
     other.jbutton.type = SDL_JOYBUTTONDOWN;
     other.jbutton.button = BTN_LEFT;
     SDL_PushEvent(&other);
-    runFrame();
-    runFrame();
+    stepFrame(16);
+    stepFrame(16);
     EXPECT_FALSE(shutdown);
     EXPECT_GT(score, 0.0f);
 }

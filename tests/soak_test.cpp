@@ -24,9 +24,8 @@ TEST(Soak, AMillionFramesStayFiniteBoundedAndKeepTheBestScore) {
     std::uniform_int_distribution<int> frameMs(0, 200);
     seedRandom(99);
     loadHighscore();
-    lastticks = 0;
-    std::uint32_t ticks = 0;
     testing_support::RunWatch watch;
+    framevolume = applyVolumeControls;
     for (int f = 0; f < 1000000; ++f) {
         if (f % 50 == 0) { // hold a pattern of buttons for a while, as a player does
             const unsigned buttons = random();
@@ -35,15 +34,10 @@ TEST(Soak, AMillionFramesStayFiniteBoundedAndKeepTheBestScore) {
             joybuttons[BTN_VOLUP] = (buttons & 12) == 4 ? HELD : RELEASED;
             joybuttons[BTN_VOLDOWN] = (buttons & 12) == 8 ? HELD : RELEASED;
         }
-        ticks += static_cast<std::uint32_t>(frameMs(random));
-        const float k = timeFrame(ticks);
         const float before = score;
-        advanceGame(k);
-        applyVolumeControls(k);
-        if (f % 8 == 0) {
-            drawScene();
-        }
-        ASSERT_TRUE(watch.afterFrame(before, k)) << "frame " << f;
+        framedraw = f % 8 == 0 ? drawScene : nullptr;
+        runFrame(frameMs(random), nullptr, 0);
+        ASSERT_TRUE(watch.afterFrame(before, speedFactorOf(framems))) << "frame " << f;
         ASSERT_TRUE(std::isfinite(volume)) << "frame " << f;
     }
     EXPECT_GT(watch.rounds, 100);
@@ -51,6 +45,8 @@ TEST(Soak, AMillionFramesStayFiniteBoundedAndKeepTheBestScore) {
     EXPECT_EQ(testing_support::readFile("Dromlin.score"), formatNumber(watch.best));
     std::printf("%d rounds, best %.0f, at most %d bars at once\n", watch.rounds,
                 static_cast<double>(watch.best), watch.mostBars);
+    framevolume = nullptr;
+    framedraw = nullptr;
     resetRound(); // frees every bar: LeakSanitizer sees anything else left behind
     clearGame();
 }

@@ -8,7 +8,9 @@
 
 namespace dromlin {
 
-const char *const PLATFORM = "console";
+const bool KEYS_STAND_IN = false;
+const bool PACED = false;
+const bool HANDS_OVER = true;
 
 int readOptions(int, char **) {
     return -1; // the launcher passes nothing the game needs: arguments are ignored

@@ -5,6 +5,7 @@
 // player's folder, and reads the command line.
 #include "app/app.h"
 #include "gfx/gfx.h"
+#include "persist/persist.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -24,7 +25,9 @@
 
 namespace dromlin {
 
-const char *const PLATFORM = "desktop";
+const bool KEYS_STAND_IN = true;
+const bool PACED = true;
+const bool HANDS_OVER = false;
 
 namespace {
 
@@ -382,7 +385,8 @@ void chooseFolders() {
         }
     }
     for (const std::string &files : playerFolders()) {
-        if (makeFolders(files) && access(files.c_str(), W_OK) == 0 && chdir(files.c_str()) == 0) {
+        if (makeFolders(files) && access(files.c_str(), W_OK | X_OK) == 0) {
+            keepFilesIn(files);
             return;
         }
     }
@@ -554,7 +558,7 @@ void waitWhileAway() {
         noticeFocus();
     }
     Mix_ResumeMusic();
-    lastticks = SDL_GetTicks() - 1000 / 60;
+    restartFrameClock();
     anchor = -1;
 }
 
@@ -631,7 +635,7 @@ void presentFrame() {
         SDL_UpdateRect(video, 0, 0, 0, 0);
         // A new mode and its first whole update take SDL a while (over 100 ms at 4K), which
         // is no time of play: as after a pause, the next frame measures one frame.
-        lastticks = SDL_GetTicks() - 1000 / 60;
+        restartFrameClock();
         anchor = -1;
     } else {
         SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);

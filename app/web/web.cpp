@@ -15,7 +15,9 @@
 
 namespace dromlin {
 
-const char *const PLATFORM = "web";
+const bool KEYS_STAND_IN = true;
+const bool PACED = true; // by the browser's animation frames
+const bool HANDS_OVER = false;
 
 namespace {
 
@@ -29,7 +31,9 @@ void keep(const char *name) {
 
 void frame() {
     const float best = highscore, was = score, level = volume;
-    runFrame();
+    if (!shutdown) { // a playback of no frames is over before the first
+        stepFrame(measureFrame(SDL_GetTicks()));
+    }
     if (highscore != best) {
         keep(SCORE_FILE);
     }
@@ -68,7 +72,9 @@ int readOptions(int argc, char **argv) {
     return -1;
 }
 
-void preparePlatform() {} // the page has mounted the storage in /data and gone there
+void preparePlatform() {
+    keepFilesIn("/data"); // the page has filled it from the browser's storage
+}
 
 const char *mediaFolder() {
     return "/Media"; // preloaded there by the page
@@ -153,7 +159,7 @@ EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
         emscripten_pause_main_loop();
         Mix_PauseMusic();
     } else {
-        lastticks = SDL_GetTicks() - 1000 / 60;
+        restartFrameClock();
         Mix_ResumeMusic();
         emscripten_resume_main_loop();
     }

@@ -1,5 +1,6 @@
 // A seeded game with steering, on the core alone: prints the state after the last frame, as
 // the replay tool does.
+#include "app/app.h"
 #include "game/game.h"
 #include "persist/persist.h"
 
@@ -14,7 +15,7 @@ int main() {
         const int pattern = (f / 50) % 4;
         joybuttons[BTN_LEFT] = pattern & 1 ? HELD : RELEASED;
         joybuttons[BTN_RIGHT] = pattern & 2 ? HELD : RELEASED;
-        advanceGame(1.3f);
+        advanceFrame(1.3f);
     }
     std::printf("F 3000 %s\n", describeGame().c_str());
     return 0;

@@ -15,6 +15,7 @@ bool openHeadlessScreen(Uint32 subsystems) {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return false;
     }
+    exithint = "press select to exit"; // the console's picture, as the traces hold it
     loadFont();
     return true;
 }

@@ -7,7 +7,8 @@
 namespace dromlin {
 
 // Initialises SDL with the given subsystems (video is always among them), sets the mode as
-// the game's screen and loads the font. False, with a line on stderr, when that fails.
+// the game's screen, with the console's exit hint, and loads the font. False, with a line on
+// stderr, when that fails.
 bool openHeadlessScreen(Uint32 subsystems);
 
 } // namespace dromlin

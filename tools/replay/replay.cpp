@@ -1,5 +1,6 @@
 // dromlin-replay: drives the game's own code from a script on stdin, without a window or
 // sound, and prints the game state after every frame so that runs can be compared exactly.
+#include "app/app.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
@@ -20,7 +21,7 @@ using namespace dromlin;
 
 namespace {
 
-long frames = 0;
+long framecount = 0; // every frame of the script, demos' included, counted from 1
 
 [[noreturn]] void fail(long line, const std::string &why) {
     std::fprintf(stderr, "dromlin-replay: line %ld: %s\n", line, why.c_str());
@@ -28,7 +29,7 @@ long frames = 0;
 }
 
 void printState() {
-    std::printf("F %ld %s\n", frames, describeGame().c_str());
+    std::printf("F %ld %s\n", framecount, describeGame().c_str());
 }
 
 // The frame update needs no window; the screen, and the font drawn into it, come only with
@@ -103,41 +104,34 @@ void setButtons(const std::string &buttons) {
     joybuttons[BTN_SELECT] = state('S');
 }
 
+// The frames of frame and run: the buttons held as the script says, the speed factor its own.
+// Only run's frames set the volume and draw, as the game's do; none is presented.
 void frame(const Script &s, bool draw) {
     setButtons(s.words.size() > 2 ? s.words[2] : std::string());
-    const float speedfactor = s.number(1);
-    if (draw) {
-        playFrame(speedfactor);
-    } else {
-        advanceGame(speedfactor);
-    }
-    ++frames;
+    framevolume = draw ? applyVolumeControls : nullptr;
+    framedraw = draw ? drawScene : nullptr;
+    advanceFrame(s.number(1));
+    ++framecount;
 }
 
-// A recorded game through the core, frame by frame, as the game plays it back: a state line
-// a frame, and the verdict on the recorded end last.
+// A recorded game through the game's own frame, as the game plays it back: a state line a
+// frame, and the verdict on the recorded end last.
 void playDemo(const char *path) {
     const std::string problem = readDemo(path);
     if (!problem.empty()) {
         std::fprintf(stderr, "dromlin-replay: %s\n", problem.c_str());
         std::exit(2);
     }
-    replaying = true;
-    startDemoGame();
-    long played = 0;
-    for (std::size_t i = 0; i < demoms.size() && !shutdown; ++i) {
-        const bool asked = applyDemoEvents(demoevents[i]);
-        advanceGame(speedFactorOf(demoms[i]));
-        ++frames;
-        ++played;
+    framevolume = nullptr;
+    framedraw = nullptr;
+    beginPlayback();
+    while (!shutdown) {
+        runFrame(0, nullptr, 0);
+        ++framecount;
         printState();
-        if (asked) {
-            shutdown = true;
-        }
     }
-    const bool reached = highscore == demofinalbest && played == demoframes;
-    std::printf("demo %s best %.9g frames %ld\n", reached ? "reached" : "missed",
-                static_cast<double>(highscore), played);
+    std::printf("demo %s best %.9g frames %ld\n", playbackReached() ? "reached" : "missed",
+                static_cast<double>(highscore), frames);
 }
 
 void execute(const Script &s) {

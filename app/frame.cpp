@@ -1,0 +1,130 @@
+// One frame of the game, from what the platform hands it: the frame's length in milliseconds
+// and its button events. The frame's order lives here alone; the steps that need a screen, a
+// mixer or a window are the host's, called in their place. A recording hears every frame, and
+// a playback stands in for the platform's input. Uses no SDL.
+#include "app/app.h"
+#include "game/game.h"
+#include "persist/persist.h"
+
+#include <algorithm>
+
+namespace dromlin {
+
+std::int32_t framems;
+float fps;
+void (*framevolume)(float);
+void (*framedraw)();
+void (*framepresent)();
+long frames;
+bool playbackstopped;
+
+namespace {
+
+bool quitrequested; // the host asked for the end during this frame
+
+// A playback's frame in place of the platform's: its milliseconds and its events.
+std::int32_t demoMs() {
+    return demoms[static_cast<std::size_t>(frames)];
+}
+const std::int32_t *demoEvents(int &count) {
+    const auto frame = static_cast<std::size_t>(frames);
+    const std::size_t start = demoeventat[frame];
+    const std::size_t end =
+        frame + 1 < demoeventat.size() ? demoeventat[frame + 1] : demoevents.size();
+    count = static_cast<int>(end - start);
+    return demoevents.data() + start;
+}
+
+} // namespace
+
+float timeFrame(std::int32_t ms) {
+    framems = ms;
+    fps = frameRateOf(framems); // +infinity for a 0 ms frame
+    return speedFactorOf(framems);
+}
+
+// All presses of a frame are applied before all of its releases, whatever their order: a tap
+// shorter than a frame is never missed.
+void applyButtonEvents(const std::int32_t *events, int count) {
+    for (int i = 0; i < JOYBUTTONS_TRACKED; ++i) {
+        if (joybuttons[i] != RELEASED) {
+            joybuttons[i] = HELD;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (events[i] >= 0 && events[i] < JOYBUTTONS_TRACKED) {
+            joybuttons[events[i]] = PRESSED;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t button = events[i] - RELEASE_EVENT;
+        if (button >= 0 && button < JOYBUTTONS_TRACKED) {
+            joybuttons[button] = RELEASED;
+        }
+    }
+}
+
+void advanceFrame(float speedfactor) {
+    updateGame(speedfactor);
+    saveNewHighscore(); // a new best is on disk in the frame whose round it ended
+    if (framevolume != nullptr) {
+        framevolume(speedfactor);
+    }
+    if (framedraw != nullptr) {
+        framedraw();
+    }
+    if (framepresent != nullptr) {
+        framepresent();
+    }
+}
+
+void requestQuit() {
+    quitrequested = true;
+    shutdown = true;
+    if (replaying) {
+        playbackstopped = true; // the window closed, or a signal
+    }
+}
+
+void runFrame(std::int32_t ms, const std::int32_t *events, int count) {
+    quitrequested = false;
+    bool quit = false;
+    if (replaying) {
+        // The player's buttons are not the game's during a playback; SELECT stops it.
+        for (int i = 0; i < count; ++i) {
+            playbackstopped = playbackstopped || events[i] == BTN_SELECT;
+        }
+        ms = demoMs();
+        events = demoEvents(count);
+        quit = count > 0 && events[count - 1] == QUIT_EVENT;
+    }
+    applyButtonEvents(events, count);
+    advanceFrame(timeFrame(ms));
+    if (isRecording()) {
+        std::int32_t heard[MAX_FRAME_EVENTS + 1];
+        const int n = count < MAX_FRAME_EVENTS ? count : MAX_FRAME_EVENTS;
+        std::copy(events, events + n, heard);
+        heard[n] = QUIT_EVENT;
+        recordFrame(framems, heard, quitrequested ? n + 1 : n);
+    }
+    ++frames;
+    if (replaying && (quit || playbackstopped || frames == demoframes)) {
+        shutdown = true;
+    }
+}
+
+void beginPlayback() {
+    replaying = true;
+    playbackstopped = false;
+    frames = 0;
+    startDemoGame();
+    if (demoframes == 0) {
+        shutdown = true; // nothing to play: the playback is over before its first frame
+    }
+}
+
+bool playbackReached() {
+    return !playbackstopped && highscore == demofinalbest && frames == demoframes;
+}
+
+} // namespace dromlin
