@@ -38,8 +38,8 @@ void advanceFrame(float speedfactor);
 // The quit request of a window or a signal, seen during a frame: the game ends after it.
 void requestQuit();
 
-// Playback of the demo that readDemo read: the game as the demo starts it. A demo without
-// frames is over at once (shutdown set).
+// Playback of the demo that readDemo read: the game as the demo starts it, whatever was
+// played before. A demo without frames is over at once (shutdown set).
 void beginPlayback();
 extern bool playbackstopped; // the player stopped the playback (SELECT, a quit request)
 // The playback ran to the demo's end and reached its best score in its count of frames.

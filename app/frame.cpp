@@ -114,6 +114,7 @@ void runFrame(std::int32_t ms, const std::int32_t *events, int count) {
 }
 
 void beginPlayback() {
+    clearGame(); // the demo's own start, whatever was played before it
     replaying = true;
     playbackstopped = false;
     frames = 0;

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +89,14 @@ bool playGame(const char *path) {
 }
 
 bool startUp() {
+    // A fresh game also where one has been played before in this process (a host that loads
+    // the game again): everything as at program load, but for the files and the demo.
+    clearGame();
+    volume = DEFAULT_VOLUME;
+    frames = 0;
+    lastticks = 0;
+    std::fill(std::begin(keys), std::end(keys), RELEASED);
+    std::fill(std::begin(mousebuttons), std::end(mousebuttons), RELEASED);
     preparePlatform();
     mediafolder = mediaFolder();
     exithint = exitHint();

@@ -18,7 +18,7 @@ namespace dromlin {
 bool replaying;
 unsigned demoseed;
 float demobest;
-float demovolume = 30.0f;
+float demovolume = DEFAULT_VOLUME;
 float demofinalbest;
 long demoframes;
 std::vector<std::int32_t> demoms;

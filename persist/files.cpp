@@ -16,7 +16,7 @@
 
 namespace dromlin {
 
-float volume = 30.0f;
+float volume = DEFAULT_VOLUME;
 
 // ---- Reading ----
 

@@ -13,7 +13,8 @@
 namespace dromlin {
 
 // ---- Globals of the persistence ----
-extern float volume; // music volume in percent; 30 until a file says otherwise
+extern float volume; // music volume in percent; DEFAULT_VOLUME until a file says otherwise
+constexpr float DEFAULT_VOLUME = 30.0f;
 
 constexpr const char *VOLUME_FILE = "volume.setting";
 constexpr const char *SCORE_FILE = "Dromlin.score";

@@ -76,4 +76,16 @@ for name in truncated cut reordered corrupted version seed milliseconds button q
         fail "$name: the tool (status $ts) says $(head -c 200 "$work/badtool.out")"
     echo "$name: $(cat "$work/bad.out")"
 done
+
+# The shortest demos a game can leave (no frames, one, a quit in the first) play to their
+# recorded end in the game as in the tool (the tool's trace: tests/traces/demo-edges).
+for edge in "$(dirname "$0")"/demos/edges/*.demo; do
+    edge=$(abs "$edge")
+    (cd "$work/home" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 ${DROMLIN_EMULATOR:-} \
+        "$game" --play "$edge") >"$work/edge.out" 2>&1
+    es=$?
+    [ "$es" = 0 ] && grep -q '^dromlin: playback reached the recorded end' "$work/edge.out" ||
+        fail "$(basename "$edge"): the game (status $es) says $(head -c 200 "$work/edge.out")"
+    echo "$(basename "$edge"): $(grep '^dromlin: playback' "$work/edge.out")"
+done
 finish demo

@@ -3,7 +3,7 @@
 # console's: one mode, 320 x 240 x 16 with exactly SDL_FULLSCREEN, and frames presented as
 # fast as they are drawn, with no wait. A desktop's: a mode in the display's own depth and
 # frames paced to at most about 60 a second.
-#   platform_test.sh DROMLIN RECORDER MEDIA_DIR console|desktop VERSION
+#   platform_test.sh DROMLIN RECORDER MEDIA_DIR fullscreen|window VERSION
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") platform=$4 version=$5
@@ -21,11 +21,11 @@ rate=$(awk '$1 == "frame" { n++; if (n == 1) first = $2; last = $2 }
             END { if (n > 1) printf "%d\n", (n - 1) / ((last - first) / 1e9); else print 0 }' "$work/present.log")
 echo "$platform: $rate frames a second; $modes"
 case $platform in
-console)
+fullscreen)
     [ "$modes" = "mode 320 240 16 0x80000000" ] || fail "the console's mode is not 320x240x16 full screen: $modes"
     [ "$rate" -gt 200 ] || fail "the console's frames wait: $rate a second"
     ;;
-desktop)
+window)
     # The command line of a desktop build.
     [ "$(${DROMLIN_EMULATOR:-} "$game" --version)" = "dromlin $version" ] ||
         fail "--version: $(${DROMLIN_EMULATOR:-} "$game" --version 2>&1)"

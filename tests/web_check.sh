@@ -21,7 +21,8 @@ browser)
     [ -d "$modules/playwright-core" ] || { echo "SKIP: no playwright-core in $modules"; exit 77; }
     command -v chromium >/dev/null || { echo "SKIP: no chromium"; exit 77; }
     sh "$source/tools/web-build.sh" "$work/site" || { echo "FAIL: build"; exit 1; }
-    cp "$source/tests/demos/volume.demo" "$work/site/" # a recorded game, to be played by URL
+    # Recorded games, to be played by URL: a real one and the shortest there can be.
+    cp "$source/tests/demos/volume.demo" "$source"/tests/demos/edges/*.demo "$work/site/"
     echo "node $("$node" --version)"
     NODE_PATH="$modules" "$node" "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve.js" \
         ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS"}

@@ -283,14 +283,16 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await context.close();
     }
 
-    // ---- A demo given by URL plays to its recorded end in the page ----
-    if (require("fs").existsSync(path.join(site, "volume.demo"))) {
+    // ---- A demo given by URL plays to its recorded end in the page: a real game, and the
+    // shortest there can be (no frames, one frame, a quit in the first) ----
+    for (const demo of ["volume.demo", "no-frames.demo", "one-frame.demo", "quit-at-once.demo"]) {
+      if (!require("fs").existsSync(path.join(site, demo))) continue;
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const g = await game(context, "replay by URL", url + "?demo=volume.demo");
+      const g = await game(context, `replay of ${demo} by URL`, url + `?demo=${demo}`);
       await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 60000, "the replay's end");
       const verdict = await g.read(() => document.getElementById("verdict").textContent);
-      console.log(`replay by URL: ${verdict}`);
-      if (!/^playback reached the recorded end/.test(verdict)) fail(`replay by URL: ${verdict}`);
+      console.log(`replay of ${demo} by URL: ${verdict}`);
+      if (!/^playback reached the recorded end/.test(verdict)) fail(`replay of ${demo} by URL: ${verdict}`);
       await context.close();
     }
 
