@@ -7,12 +7,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 

@@ -71,8 +71,8 @@ void pushButton(int button, SDLKey key) {
 // right after its start-up goes into start.
 void playOneGame(std::string &start) {
     ASSERT_TRUE(startUp());
-    start = describeGame() + " volume " + std::to_string(volume) + " frames " +
-            std::to_string(frames);
+    start =
+        describeGame() + " volume " + std::to_string(volume) + " frames " + std::to_string(frames);
     for (int button = 0; button < JOYBUTTONS_TRACKED; ++button) {
         ASSERT_EQ(joybuttons[button], RELEASED) << button;
     }
