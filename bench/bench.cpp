@@ -298,11 +298,7 @@ void BM_StartUpToFirstFrame(benchmark::State &state) {
         worst = std::max(worst, ms);
         total += ms;
         state.PauseTiming();
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
-        SDL_FreeSurface(fontimage);
-        fontimage = nullptr;
-        closeDown();
+        closeDown(); // the next start-up lets this one's media go
         state.ResumeTiming();
     }
     state.counters["first_frame_ms"] = total / static_cast<double>(state.iterations());

@@ -40,6 +40,7 @@ SDL_Surface *loadColourKeyedImage(const char *name) {
 }
 
 void loadFont() {
+    SDL_FreeSurface(fontimage); // a game started again in this process: the last game's font
     fontimage = loadColourKeyedImage("fontimage.png");
     for (int i = 0; i < GLYPH_COUNT; ++i) {
         fontglyphs[i].x = static_cast<Sint16>(GLYPH_WIDTH * i);

@@ -19,6 +19,14 @@ void openAudioAndLoadVolume() {
 }
 
 void startMusic() {
+    // A game started again in this process (a host that loads it again) loads its music again:
+    // the last game's, kept to its end, is let go first.
+    if (music != nullptr) {
+        Mix_FreeMusic(music);
+    }
+    if (musicsource != nullptr) {
+        SDL_RWclose(musicsource);
+    }
     // The music reads its file while it plays: the source stays open for good, as the music
     // does, and is kept here also where the file was no music.
     std::FILE *file = openMediaFile("Harrowlight.ogg", false);

@@ -1,7 +1,7 @@
 // Included before every source of the browser build. Emscripten's SDL headers follow SDL 1.3:
 // the event masks are macros that stand for a range of two types, and some SDL 1.2 names are
 // missing. The game's own code is written against SDL 1.2, so here are the 1.2 names, served
-// by the browser's layer (app/web/sdl.cpp).
+// by the software SDL (app/softsdl/sdl.cpp).
 #pragma once
 
 #include <SDL.h>

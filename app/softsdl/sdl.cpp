@@ -1,10 +1,10 @@
-// The part of SDL 1.2 that the game's drawing and input use, for the browser: surfaces in
-// memory, fills and colour-keyed blits with SDL 1.2's clipping, and an event queue that the
-// page feeds. Emscripten's own SDL keeps every surface in a canvas, where the game's 16-bit
-// screen and its raw pixel value 0 (opaque black here, transparent there) cannot live, and
-// hands pushed events only to polling, which the game's drains never do. Pictures are saved
-// as SDL 1.2 saves them, and images decoded here where the page preloaded none (the replay
-// tool under node). The music is the browser layer's own mixer (app/web/mixer.cpp).
+// The part of SDL 1.2 that the game's drawing and input use, for the platforms without an SDL
+// of their own (the browser's): surfaces in memory, fills and colour-keyed blits with SDL
+// 1.2's clipping, and an event queue that the platform feeds. Pictures are saved as SDL 1.2
+// saves them, and PNG images decoded here where the platform has none decoded already. What
+// it needs of the platform is in softsdl.h; the music is the platform's own mixer.
+#include "app/softsdl/softsdl.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <emscripten.h>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -150,6 +150,12 @@ Uint32 maskOf(Uint32 type) {
 double startedAt;
 Uint32 initialised;
 
+double nowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int SDL_PeepEvents(SDL_Event *events, int count, SDL_eventaction action, Uint32 mask) {
@@ -181,10 +187,10 @@ int SDL_PushEvent(SDL_Event *event) {
     return 0;
 }
 
-void SDL_PumpEvents(void) {} // the page feeds the queue as events come
+void SDL_PumpEvents(void) {} // the platform feeds the queue as events come
 
 int SDL_Init(Uint32 flags) {
-    startedAt = emscripten_get_now();
+    startedAt = nowMs();
     initialised |= flags;
     return 0;
 }
@@ -203,10 +209,10 @@ const char *SDL_GetError(void) {
     return "";
 }
 Uint32 SDL_GetTicks(void) {
-    return static_cast<Uint32>(emscripten_get_now() - startedAt);
+    return static_cast<Uint32>(nowMs() - startedAt);
 }
 SDL_Joystick *SDL_JoystickOpen(int) {
-    return nullptr; // the page's keys and touches stand for the console's buttons
+    return nullptr; // the platform's keys and touches stand for the console's buttons
 }
 int SDL_ShowCursor(int) {
     return 0;
@@ -228,7 +234,7 @@ void SDL_FreeSurface(SDL_Surface *surface) {
     std::free(surface);
 }
 
-// The browser's screen is 16-bit RGB565, like the console's.
+// The screen is 16-bit RGB565, like the console's.
 SDL_Surface *SDL_SetVideoMode(int width, int height, int, Uint32) {
     SDL_FreeSurface(video);
     video = makeSurface(width, height, 16, 0, 0, 0, 0);
@@ -351,7 +357,7 @@ int SDL_UpperBlit(SDL_Surface *src, const SDL_Rect *srcrect, SDL_Surface *dst, S
 }
 
 int SDL_Flip(SDL_Surface *) {
-    return 0; // the browser's layer presents the screen itself
+    return 0; // the platform presents the screen itself
 }
 
 // ---- Saving a picture, as SDL 1.2 does: 24-bit BMP, the channels widened by shifting ----
@@ -410,23 +416,8 @@ extern "C" int SDL_SaveBMP(SDL_Surface *surface, const char *file) {
     return std::fclose(f) == 0 && written ? 0 : -1;
 }
 
-// ---- Decoding a PNG where the page preloaded none: 8 bits a channel, not interlaced ----
-// The replay tool under node has no browser to decode its images; node's zlib inflates.
-
-// The body is JavaScript, which the formatter would break.
-// clang-format off
-EM_JS(int, inflateByNode, (const Uint8 *from, int length, Uint8 *into, int size), {
-    if (typeof require !== "function") return -1;
-    try {
-        const bytes = require("zlib").inflateSync(HEAPU8.subarray(from, from + length));
-        if (bytes.length !== size) return -1;
-        HEAPU8.set(bytes, into);
-        return size;
-    } catch (error) {
-        return -1;
-    }
-});
-// clang-format on
+// ---- Decoding a PNG where the platform has none decoded: 8 bits a channel, not interlaced ----
+// The platform inflates (the browser's replay tool under node, with node's zlib).
 
 namespace {
 
@@ -486,8 +477,8 @@ SDL_Surface *decodePng(const Uint8 *file, std::size_t size) {
     const std::size_t stride = w * static_cast<std::size_t>(channels);
     std::string raw((stride + 1) * h, '\0');
     auto *rows = reinterpret_cast<Uint8 *>(&raw[0]);
-    if (inflateByNode(reinterpret_cast<const Uint8 *>(data.data()), static_cast<int>(data.size()),
-                      rows, static_cast<int>(raw.size())) < 0) {
+    if (softInflate(reinterpret_cast<const Uint8 *>(data.data()), static_cast<int>(data.size()),
+                    rows, static_cast<int>(raw.size())) < 0) {
         return nullptr;
     }
     // Undo each row's filter in place, against the row above it.
@@ -551,9 +542,9 @@ SDL_Surface *loadPng(const char *path) {
 } // namespace
 
 // ---- Media the game opens itself and hands over as an open file ----
-// The browser's SDL knows its media by name (the page decoded the images at preload, and the
-// music plays through an element of the page): the record keeps the file, whose name the
-// file system gives back through /proc/self/fd.
+// This SDL knows its media by name (a platform may have decoded the images already, and its
+// mixer may play the music by name): the record keeps the file, whose name the file system
+// gives back through /proc/self/fd.
 
 static int closeFile(SDL_RWops *source) {
     std::fclose(static_cast<FILE *>(source->hidden.unknown.data1));
@@ -597,10 +588,11 @@ SDL_Surface *IMG_Load_RW(SDL_RWops *source, int freesource) {
     return image;
 }
 
-// Images the page has preloaded, decoded by the browser; otherwise the file decoded here.
+// Images the platform has decoded already (the page's preloaded ones); otherwise the file
+// decoded here.
 SDL_Surface *IMG_Load(const char *path) {
     int w = 0, h = 0;
-    char *rgba = emscripten_get_preloaded_image_data(path, &w, &h);
+    char *rgba = softPreloadedImage(path, &w, &h);
     if (rgba == nullptr) {
         return loadPng(path);
     }
