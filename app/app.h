@@ -37,9 +37,12 @@ void runFrame(std::int32_t ms, const std::int32_t *events, int count);
 void advanceFrame(float speedfactor);
 // The quit request of a window or a signal, seen during a frame: the game ends after it.
 void requestQuit();
+// Whether another frame is to be played: no quit request, and a playback not at its end (a
+// demo's end is no quit of the game's).
+bool framesRemain();
 
 // Playback of the demo that readDemo read: the game as the demo starts it, whatever was
-// played before. A demo without frames is over at once (shutdown set).
+// played before. A demo without frames has none to play (framesRemain).
 void beginPlayback();
 extern bool playbackstopped; // the player stopped the playback (SELECT, a quit request)
 // The playback ran to the demo's end and reached its best score in its count of frames.
@@ -47,6 +50,7 @@ bool playbackReached();
 
 // ---- The shell on SDL (app/shell.cpp, app/input.cpp, app/keyboard.cpp) ----
 extern std::uint32_t lastticks; // SDL_GetTicks at the start of the previous frame
+extern unsigned gameseed;       // the seed of the rows, drawn from the clock at start-up
 // Set by the process's quit signal handlers and turned into the quit request by the event
 // drain: SDL's own handlers could deadlock on its event queue.
 extern volatile std::sig_atomic_t quitsignal;

@@ -108,9 +108,13 @@ void runFrame(std::int32_t ms, const std::int32_t *events, int count) {
         recordFrame(framems, heard, quitrequested ? n + 1 : n);
     }
     ++frames;
-    if (replaying && (quit || playbackstopped || frames == demoframes)) {
+    if (replaying && (quit || playbackstopped)) {
         shutdown = true;
     }
+}
+
+bool framesRemain() {
+    return !shutdown && !(replaying && frames >= demoframes);
 }
 
 void beginPlayback() {
@@ -119,9 +123,6 @@ void beginPlayback() {
     playbackstopped = false;
     frames = 0;
     startDemoGame();
-    if (demoframes == 0) {
-        shutdown = true; // nothing to play: the playback is over before its first frame
-    }
 }
 
 bool playbackReached() {

@@ -14,7 +14,7 @@ int main(int argc, char **argv) {
         startUpFailed();
         return 1;
     }
-    while (!shutdown) {
+    while (framesRemain()) {
         stepFrame(measureFrame(SDL_GetTicks()));
     }
     closeDown();

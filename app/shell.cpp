@@ -19,6 +19,7 @@
 namespace dromlin {
 
 std::uint32_t lastticks;
+unsigned gameseed;
 volatile std::sig_atomic_t quitsignal;
 int exitstatus;
 
@@ -121,15 +122,15 @@ bool startUp() {
     SDL_JoystickOpen(0);
     SDL_ShowCursor(SDL_DISABLE);
     openAudioAndLoadVolume();
-    const auto seed = static_cast<unsigned>(std::time(nullptr));
-    seedRandom(seed);
+    gameseed = static_cast<unsigned>(std::time(nullptr));
+    seedRandom(gameseed);
     loadMedia();
     if (replaying) {
         beginPlayback();
     } else {
         loadHighscore();
     }
-    if (!recordpath.empty() && !startRecording(recordpath.c_str(), DROMLIN_VERSION, seed)) {
+    if (!recordpath.empty() && !startRecording(recordpath.c_str(), DROMLIN_VERSION, gameseed)) {
         std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", recordpath.c_str(),
                      std::strerror(errno));
         recordpath.clear();

@@ -91,11 +91,17 @@ void addRow(int a, int b);
 // Pushes the ball (centre x, y) out of every bar it overlaps, in one pass in store order.
 void collideBall(float &x, float &y, float radius);
 
-// The rows' random numbers: the C library's srand and rand where it is glibc (the console's,
-// a Debian desktop's), and glibc's algorithm everywhere else, so every build plays the same
-// rows. Seeded once at start-up by the shell.
+// The rows' random numbers: glibc's srand and rand (the console's and a Debian desktop's C
+// library), written out so that every build plays the same rows and a save state can hold the
+// generator. Seeded once at start-up by the shell; unseeded, it draws as if seeded with 1.
 void seedRandom(unsigned seed);
 int drawRandom();
+// The generator's whole state, for a save state: its table and its two places.
+constexpr int RANDOM_STATE_WORDS = 33;
+void saveRandom(std::int32_t *state);
+// False, changing nothing, for a state that no seeding leaves (a place out of range, or the
+// two places not three apart).
+bool loadRandom(const std::int32_t *state);
 // Test hooks: glibc's algorithm itself, whatever the C library.
 void glibcSrand(unsigned seed);
 int glibcRand();

@@ -1,6 +1,6 @@
 #include "game/game.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace dromlin {
 
@@ -8,12 +8,15 @@ namespace {
 
 // glibc's random(): the additive feedback generator r[i] = r[i - 31] + r[i - 3], seeded by
 // a Lehmer generator, with 310 outputs discarded, each output the sum without its lowest bit.
-// Written here as glibc has it, so that a build on another C library plays the same rows.
+// Written here as glibc has it, and drawn from on every build: the console's and a Debian
+// desktop's C library is glibc, so the rows are the C library's own there, the same rows
+// elsewhere, and the state is the game's to save and load.
 constexpr int DEGREE = 31;
 constexpr int SEPARATION = 3;
 std::int32_t table[DEGREE];
 int front = SEPARATION; // glibc's fptr and rptr, as indices into the table
 int rear = 0;
+bool seeded; // unseeded, glibc's rand() draws as if seeded with 1
 
 } // namespace
 
@@ -49,27 +52,42 @@ void glibcSrand(unsigned seed) {
     }
     front = SEPARATION;
     rear = 0;
+    seeded = true;
     for (int i = 0; i < DEGREE * 10; ++i) {
         glibcRand();
     }
 }
 
-// The console's C library is glibc, and so is a Debian desktop's: there the game draws from
-// the C library itself. Elsewhere (newlib, musl under emscripten) the rows would differ.
-#if defined(__GLIBC__)
-void seedRandom(unsigned seed) {
-    std::srand(seed);
-}
-int drawRandom() {
-    return std::rand();
-}
-#else
 void seedRandom(unsigned seed) {
     glibcSrand(seed);
 }
+
 int drawRandom() {
+    if (!seeded) {
+        glibcSrand(1);
+    }
     return glibcRand();
 }
-#endif
+
+void saveRandom(std::int32_t *state) {
+    if (!seeded) {
+        glibcSrand(1); // the state that the next draw would start from
+    }
+    std::copy(table, table + DEGREE, state);
+    state[DEGREE] = front;
+    state[DEGREE + 1] = rear;
+}
+
+bool loadRandom(const std::int32_t *state) {
+    const std::int32_t f = state[DEGREE], r = state[DEGREE + 1];
+    if (f < 0 || f >= DEGREE || r < 0 || r >= DEGREE || (f - r + DEGREE) % DEGREE != SEPARATION) {
+        return false;
+    }
+    std::copy(state, state + DEGREE, table);
+    front = f;
+    rear = r;
+    seeded = true;
+    return true;
+}
 
 } // namespace dromlin

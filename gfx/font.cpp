@@ -39,8 +39,13 @@ SDL_Surface *loadColourKeyedImage(const char *name) {
     return converted;
 }
 
+void freeFont() {
+    SDL_FreeSurface(fontimage);
+    fontimage = nullptr;
+}
+
 void loadFont() {
-    SDL_FreeSurface(fontimage); // a game started again in this process: the last game's font
+    freeFont(); // a game started again in this process: the last game's font goes first
     fontimage = loadColourKeyedImage("fontimage.png");
     for (int i = 0; i < GLYPH_COUNT; ++i) {
         fontglyphs[i].x = static_cast<Sint16>(GLYPH_WIDTH * i);

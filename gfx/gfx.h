@@ -31,6 +31,9 @@ SDL_Surface *loadColourKeyedImage(const char *name);
 // The font strip (fontimage.png of the media folder) and its glyph table. Called once at
 // start-up, after the video mode is set.
 void loadFont();
+// Lets the font go: kept to the end of the process otherwise, which frees it. For a host that
+// ends the game and goes on, and for a game started again.
+void freeFont();
 // Draws text with the top-left corner of its first cell at (x, y) when left-aligned.
 // Called by drawScene for the four text lines.
 void drawText(int x, int y, const char *text, int align);

@@ -10,6 +10,7 @@
 namespace dromlin {
 
 std::string mediafolder = "Media";
+std::FILE *(*builtinmedia)(const char *name);
 
 namespace {
 
@@ -33,6 +34,9 @@ bool smallPng(int fd) {
 } // namespace
 
 std::FILE *openMediaFile(const char *name, bool png) {
+    if (builtinmedia != nullptr) {
+        return builtinmedia(name); // the program's own: nothing to wait on or to check
+    }
     const std::string path = mediafolder + "/" + name;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

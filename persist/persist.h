@@ -75,6 +75,10 @@ constexpr unsigned long MAX_IMAGE_SIDE = 4096;
 // that a huge one is never decoded. Null for anything else, as for a missing file; the
 // caller closes it.
 std::FILE *openMediaFile(const char *name, bool png);
+// Media built into the program instead of a folder's (a libretro core has no folder of its
+// own): where the platform sets it, openMediaFile opens name from it (null for a name it
+// lacks).
+extern std::FILE *(*builtinmedia)(const char *name);
 
 // ---- Recorded games ----
 // A demo is text: "dromlin-demo 1", "game VERSION", "seed N", "best SCORE", "volume PERCENT";

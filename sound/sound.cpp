@@ -18,15 +18,21 @@ void openAudioAndLoadVolume() {
     loadVolume();
 }
 
-void startMusic() {
-    // A game started again in this process (a host that loads it again) loads its music again:
-    // the last game's, kept to its end, is let go first.
+void freeMusic() {
     if (music != nullptr) {
         Mix_FreeMusic(music);
+        music = nullptr;
     }
     if (musicsource != nullptr) {
         SDL_RWclose(musicsource);
+        musicsource = nullptr;
     }
+}
+
+void startMusic() {
+    // A game started again in this process (a host that loads it again) loads its music again:
+    // the last game's, kept to its end, is let go first.
+    freeMusic();
     // The music reads its file while it plays: the source stays open for good, as the music
     // does, and is kept here also where the file was no music.
     std::FILE *file = openMediaFile("Harrowlight.ogg", false);

@@ -13,6 +13,9 @@ extern Mix_Music *music; // the track; null when it could not be loaded
 void openAudioAndLoadVolume();
 // Start-up, after the font: loads Harrowlight.ogg of the media folder and loops it forever.
 void startMusic();
+// Lets the music and its file go: kept to the end of the process otherwise, which frees them.
+// For a host that ends the game and goes on, and for a game started again.
+void freeMusic();
 // Every frame, after the update: the volume buttons ramp volume by k x 0.5 percent, and the
 // mixer receives the volume. k is the frame's speed factor, unclamped.
 void applyVolumeControls(float k);

@@ -16,12 +16,37 @@
 #include <string>
 #include <unistd.h>
 
+// SDL 1.2's own headers and emscripten's, which follow SDL 1.3, differ in a few declarations.
+#if SDL_MINOR_VERSION > 2
+using ErrorText = const char;
+using KeyFlags = int;
+using InRect = const SDL_Rect;
+using FileHandle = void;
+using AutoClose = SDL_bool;
+#else
+using ErrorText = char;
+using KeyFlags = Uint32;
+using InRect = SDL_Rect;
+using FileHandle = FILE;
+using AutoClose = int;
+#endif
+
 namespace {
 
 struct Key {
     bool on;
     Uint32 value;
 };
+
+// Every surface made here, with its colour key beside it: neither SDL 1.2's record nor the
+// emscripten headers' later one has a field this SDL can keep it in.
+struct Keyed {
+    SDL_Surface surface; // first, so that the surface's address is the record's
+    Key key;
+};
+Key &keyOf(SDL_Surface *surface) {
+    return reinterpret_cast<Keyed *>(surface)->key;
+}
 
 SDL_Surface *video;
 
@@ -44,16 +69,15 @@ Uint8 lossOf(Uint32 mask) {
 }
 
 SDL_Surface *makeSurface(int w, int h, int bpp, Uint32 r, Uint32 g, Uint32 b, Uint32 a) {
-    auto *surface = static_cast<SDL_Surface *>(std::calloc(1, sizeof(SDL_Surface)));
+    auto *keyed = static_cast<Keyed *>(std::calloc(1, sizeof(Keyed)));
+    SDL_Surface *surface = keyed != nullptr ? &keyed->surface : nullptr;
     auto *format = static_cast<SDL_PixelFormat *>(std::calloc(1, sizeof(SDL_PixelFormat)));
-    auto *key = static_cast<Key *>(std::calloc(1, sizeof(Key)));
     const int bytes = bpp <= 16 ? 2 : 4;
     const int pitch = (w * bytes + 3) & ~3;
     void *pixels = std::calloc(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(h), 1);
-    if (surface == nullptr || format == nullptr || key == nullptr || pixels == nullptr) {
-        std::free(surface);
+    if (keyed == nullptr || format == nullptr || pixels == nullptr) {
+        std::free(keyed);
         std::free(format);
-        std::free(key);
         std::free(pixels);
         return nullptr;
     }
@@ -76,13 +100,14 @@ SDL_Surface *makeSurface(int w, int h, int bpp, Uint32 r, Uint32 g, Uint32 b, Ui
     format->Gloss = lossOf(g);
     format->Bloss = lossOf(b);
     format->Aloss = a != 0 ? lossOf(a) : 8;
+#if SDL_MINOR_VERSION > 2 // the emscripten headers' later record counts its users
     format->refcount = 1;
+#endif
     surface->format = format;
     surface->w = w;
     surface->h = h;
     surface->pitch = pitch;
     surface->pixels = pixels;
-    surface->userdata = key;
     surface->clip_rect.w = w;
     surface->clip_rect.h = h;
     surface->refcount = 1;
@@ -205,8 +230,9 @@ void SDL_Quit(void) {
     initialised = 0;
     video = nullptr;
 }
-const char *SDL_GetError(void) {
-    return "";
+ErrorText *SDL_GetError(void) {
+    static char none[] = "";
+    return none;
 }
 Uint32 SDL_GetTicks(void) {
     return static_cast<Uint32>(nowMs() - startedAt);
@@ -230,8 +256,7 @@ void SDL_FreeSurface(SDL_Surface *surface) {
     }
     std::free(surface->pixels);
     std::free(surface->format);
-    std::free(surface->userdata);
-    std::free(surface);
+    std::free(reinterpret_cast<Keyed *>(surface));
 }
 
 // The screen is 16-bit RGB565, like the console's.
@@ -250,11 +275,11 @@ Uint32 SDL_MapRGB(const SDL_PixelFormat *f, Uint8 r, Uint8 g, Uint8 b) {
            (static_cast<Uint32>(b >> f->Bloss) << f->Bshift) | f->Amask;
 }
 
-int SDL_SetColorKey(SDL_Surface *surface, int flags, Uint32 key) {
+int SDL_SetColorKey(SDL_Surface *surface, KeyFlags flags, Uint32 key) {
     if (surface == nullptr) {
         return -1;
     }
-    auto *k = static_cast<Key *>(surface->userdata);
+    auto *k = &keyOf(surface);
     k->on = (flags & SDL_SRCCOLORKEY) != 0;
     k->value = key;
     return 0;
@@ -280,7 +305,7 @@ SDL_Surface *SDL_DisplayFormat(SDL_Surface *surface) {
     return video == nullptr ? nullptr : SDL_ConvertSurface(surface, video->format, 0);
 }
 
-int SDL_FillRect(SDL_Surface *dst, const SDL_Rect *rect, Uint32 color) {
+int SDL_FillRect(SDL_Surface *dst, InRect *rect, Uint32 color) {
     if (dst == nullptr) {
         return -1;
     }
@@ -300,7 +325,7 @@ int SDL_FillRect(SDL_Surface *dst, const SDL_Rect *rect, Uint32 color) {
     return 0;
 }
 
-int SDL_UpperBlit(SDL_Surface *src, const SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect) {
+int SDL_UpperBlit(SDL_Surface *src, InRect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect) {
     if (src == nullptr || dst == nullptr) {
         return -1; // as SDL 1.2: a missing surface draws nothing
     }
@@ -344,7 +369,7 @@ int SDL_UpperBlit(SDL_Surface *src, const SDL_Rect *srcrect, SDL_Surface *dst, S
         dstrect->w = static_cast<Uint16>(w > 0 ? w : 0);
         dstrect->h = static_cast<Uint16>(h > 0 ? h : 0);
     }
-    const Key key = *static_cast<const Key *>(src->userdata);
+    const Key key = keyOf(src);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Uint32 p = pixelAt(src, sx + x, sy + y);
@@ -524,19 +549,26 @@ SDL_Surface *decodePng(const Uint8 *file, std::size_t size) {
     return image;
 }
 
+// The PNG in an open file, from its start.
+SDL_Surface *readPng(std::FILE *f) {
+    std::string bytes;
+    char buffer[4096];
+    std::rewind(f);
+    for (std::size_t n;
+         (n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (1u << 24);) {
+        bytes.append(buffer, n);
+    }
+    return decodePng(reinterpret_cast<const Uint8 *>(bytes.data()), bytes.size());
+}
+
 SDL_Surface *loadPng(const char *path) {
     std::FILE *f = std::fopen(path, "rb");
     if (f == nullptr) {
         return nullptr;
     }
-    std::string bytes;
-    char buffer[4096];
-    for (std::size_t n;
-         (n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (1u << 24);) {
-        bytes.append(buffer, n);
-    }
+    SDL_Surface *image = readPng(f);
     std::fclose(f);
-    return decodePng(reinterpret_cast<const Uint8 *>(bytes.data()), bytes.size());
+    return image;
 }
 
 } // namespace
@@ -561,8 +593,7 @@ static void nameOf(SDL_RWops *source, char *name, std::size_t size) {
     name[n > 0 ? n : 0] = '\0';
 }
 
-// Emscripten's header declares the file as void *.
-SDL_RWops *SDL_RWFromFP(void *file, SDL_bool autoclose) {
+SDL_RWops *SDL_RWFromFP(FileHandle *file, AutoClose autoclose) {
     auto *source = static_cast<SDL_RWops *>(std::calloc(1, sizeof(SDL_RWops)));
     if (source == nullptr) {
         if (autoclose) {
@@ -579,9 +610,13 @@ SDL_Surface *IMG_Load_RW(SDL_RWops *source, int freesource) {
     if (source == nullptr) {
         return nullptr;
     }
+    // By name where the file has one (the platform may have decoded it already), else read
+    // from the open file itself (a file in memory).
     char name[4096];
     nameOf(source, name, sizeof name);
-    SDL_Surface *image = IMG_Load(name);
+    SDL_Surface *image = name[0] != '\0'
+                             ? IMG_Load(name)
+                             : readPng(static_cast<FILE *>(source->hidden.unknown.data1));
     if (freesource) {
         SDL_RWclose(source);
     }

@@ -5,7 +5,8 @@
 # source sees the 1.2 names first. The music is the layer's own mixer, which the page plays
 # through Web Audio.
 include(app/softsdl/softsdl.cmake)
+target_sources(dromlin_softsdl PRIVATE app/web/softsdl.cpp)
 target_compile_options(dromlin_softsdl PUBLIC -include ${PROJECT_SOURCE_DIR}/app/web/sdl_web.h)
-add_library(dromlin_sdl STATIC app/web/softsdl.cpp app/web/mixer.cpp)
+add_library(dromlin_sdl STATIC app/web/mixer.cpp)
 target_link_libraries(dromlin_sdl PUBLIC dromlin_softsdl)
 target_link_options(dromlin_sdl PUBLIC -sALLOW_MEMORY_GROWTH=1)

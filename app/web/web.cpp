@@ -31,7 +31,7 @@ void keep(const char *name) {
 
 void frame() {
     const float best = highscore, was = score, level = volume;
-    if (!shutdown) { // a playback of no frames is over before the first
+    if (framesRemain()) { // a playback of no frames is over before the first
         stepFrame(measureFrame(SDL_GetTicks()));
     }
     if (highscore != best) {
@@ -43,7 +43,7 @@ void frame() {
     if (volume != level) {
         EM_ASM({ Module.volumeChanged($0); }, volume); // the page shows it and saves it soon
     }
-    if (shutdown) {
+    if (!framesRemain()) {
         emscripten_cancel_main_loop();
         closeDown();
         keep(VOLUME_FILE);
@@ -151,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
 // silent; shown, it goes on from the same state, its clock re-anchored so that the first
 // frame back measures one frame, not the time away.
 EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
-    if (shutdown || (hidden != 0) == away) {
+    if (!framesRemain() || (hidden != 0) == away) {
         return;
     }
     away = hidden != 0;
@@ -191,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE int webStoredBest(const char *text) {
 // The volume into its file now, for the page to store: it is saved soon after it changes and
 // when the page is hidden or closed, as a phone has no Escape.
 EMSCRIPTEN_KEEPALIVE void webSaveVolume() {
-    if (!shutdown) {
+    if (framesRemain()) {
         saveVolume();
     }
 }

@@ -125,7 +125,7 @@ void playDemo(const char *path) {
     framevolume = nullptr;
     framedraw = nullptr;
     beginPlayback();
-    while (!shutdown) {
+    while (framesRemain()) {
         runFrame(0, nullptr, 0);
         ++framecount;
         printState();

@@ -1,0 +1,29 @@
+// Inside the libretro core: the media built into it (made by dromlin-embed) and the song's
+// mixer, which the core drives a frame at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dromlin {
+
+extern const unsigned char BUILTIN_FONT[];
+extern const std::size_t BUILTIN_FONT_SIZE;
+extern const unsigned char BUILTIN_MUSIC[];
+extern const std::size_t BUILTIN_MUSIC_SIZE;
+// The song as SDL_mixer decodes the music: 22050 unsigned 8-bit samples a second, one channel.
+extern const unsigned char BUILTIN_SONG[];
+extern const std::size_t BUILTIN_SONG_SIZE;
+
+// ---- The mixer's state (app/libretro/mixer.cpp), all of it in a save state ----
+extern std::uint32_t songat; // the next sample of the song
+extern int musiclevel;       // the music volume, 0 to MIX_MAX_VOLUME
+extern bool musicplaying;    // started and not halted, nor the audio closed
+extern bool musicpaused;
+
+// The next frames samples of the music as 16-bit stereo, mixed as SDL_mixer mixes unsigned
+// 8-bit samples at the music volume; the song loops without a seam. Silence where no music
+// plays.
+void mixSong(std::int16_t *stereo, int frames);
+
+} // namespace dromlin

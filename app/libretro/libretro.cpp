@@ -1,0 +1,493 @@
+// The libretro platform: the game as a core that a frontend (RetroArch and the others) loads
+// and drives a frame at a time. The frontend brings the window, the sound output and the
+// controls; the core hands it each frame's 320 x 240 RGB565 picture and its samples, takes
+// the RetroPad as the console's buttons, keeps the two files in the frontend's save folder
+// and saves its whole state exactly, so that save states, rewind, run-ahead and netplay play
+// the same game. It takes nothing of the process: no signal, no exit hook, no folder change,
+// no thread, and nothing is left behind when the game is unloaded.
+#include "app/libretro/libretro.h"
+#include "app/app.h"
+#include "app/libretro/core.h"
+#include "game/game.h"
+#include "gfx/gfx.h"
+#include "persist/persist.h"
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace dromlin {
+
+const bool KEYS_STAND_IN = false;
+const bool PACED = true; // by the frontend
+const bool HANDS_OVER = false;
+
+namespace {
+
+retro_environment_t environment;
+retro_video_refresh_t showPicture;
+retro_audio_sample_batch_t playSamples;
+retro_input_poll_t pollInput;
+retro_input_state_t readInput;
+retro_log_printf_t logLine;
+
+bool loaded;           // a game is loaded and started
+bool shutdownasked;    // the frontend has been asked to close the game
+std::uint64_t ticks;   // frames of the steady 60 Hz clock since the game was loaded
+std::uint32_t padheld; // the console's buttons that the RetroPad holds, a bit each
+
+constexpr int RATE = 22050;                     // the game's own sample rate
+constexpr std::int16_t STICK_DEAD_ZONE = 12000; // of 32767: a resting stick never steers
+
+// The frame's length on the steady clock: whole milliseconds, 16, 17, 17, ...
+std::int32_t msOfFrame(std::uint64_t frame) {
+    return static_cast<std::int32_t>(frame * 1000 / 60 - (frame - 1) * 1000 / 60);
+}
+int samplesOfFrame(std::uint64_t frame) {
+    return static_cast<int>(frame * RATE / 60 - (frame - 1) * RATE / 60);
+}
+
+std::FILE *openBuiltIn(const char *name) {
+    const void *bytes = nullptr;
+    std::size_t size = 0;
+    if (std::strcmp(name, "fontimage.png") == 0) {
+        bytes = BUILTIN_FONT;
+        size = BUILTIN_FONT_SIZE;
+    } else if (std::strcmp(name, "Harrowlight.ogg") == 0) {
+        bytes = BUILTIN_MUSIC;
+        size = BUILTIN_MUSIC_SIZE;
+    } else {
+        return nullptr;
+    }
+    return fmemopen(const_cast<void *>(bytes), size, "rb"); // read only: the bytes stay as they are
+}
+
+void tell(retro_log_level level, const char *text) {
+    if (logLine != nullptr) {
+        logLine(level, "[dromlin] %s\n", text);
+    }
+}
+
+} // namespace
+
+// ---- The platform ----
+
+int readOptions(int, char **) {
+    return -1;
+}
+
+void preparePlatform() {
+    const char *saves = nullptr;
+    if (environment == nullptr || !environment(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY, &saves) ||
+        saves == nullptr) {
+        saves = ""; // no save folder: the frontend's working folder
+        tell(RETRO_LOG_WARN, "the frontend gives no save folder: the files are kept in its own");
+    }
+    keepFilesIn(saves);
+    builtinmedia = openBuiltIn;
+}
+
+const char *mediaFolder() {
+    return "Media"; // never opened: the media are built in
+}
+
+const char *exitHint() {
+    return "select and start to exit";
+}
+
+SDL_Surface *openScreen() {
+    return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_SWSURFACE);
+}
+
+// The RetroPad as the console's buttons: the d-pad or the left stick steers, L and R set the
+// volume as the console's volume buttons do, and SELECT with START is the console's SELECT
+// (SELECT alone is the frontend's, for its own hotkeys).
+void translateInput() {
+    const auto held = [](unsigned id) {
+        return readInput != nullptr && readInput(0, RETRO_DEVICE_JOYPAD, 0, id) != 0;
+    };
+    const std::int16_t stick =
+        readInput != nullptr ? readInput(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT,
+                                         RETRO_DEVICE_ID_ANALOG_X)
+                             : 0;
+    const bool wanted[][2] = {
+        {held(RETRO_DEVICE_ID_JOYPAD_LEFT) || stick < -STICK_DEAD_ZONE, true},
+        {held(RETRO_DEVICE_ID_JOYPAD_RIGHT) || stick > STICK_DEAD_ZONE, true},
+        {held(RETRO_DEVICE_ID_JOYPAD_R), true},
+        {held(RETRO_DEVICE_ID_JOYPAD_L), true},
+        {held(RETRO_DEVICE_ID_JOYPAD_SELECT) && held(RETRO_DEVICE_ID_JOYPAD_START), true},
+    };
+    const int buttons[] = {BTN_LEFT, BTN_RIGHT, BTN_VOLUP, BTN_VOLDOWN, BTN_SELECT};
+    for (int i = 0; i < 5; ++i) {
+        const std::uint32_t bit = 1u << buttons[i];
+        if (wanted[i][0] != ((padheld & bit) != 0)) {
+            padheld ^= bit;
+            SDL_Event event{};
+            event.jbutton.type = wanted[i][0] ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+            event.jbutton.button = static_cast<Uint8>(buttons[i]);
+            event.jbutton.state = wanted[i][0] ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        }
+    }
+}
+
+void presentFrame() {
+    if (showPicture != nullptr) {
+        showPicture(screen->pixels, SCREEN_WIDTH, SCREEN_HEIGHT,
+                    static_cast<std::size_t>(screen->pitch));
+    }
+    std::int16_t samples[2 * 368];
+    const int frames = samplesOfFrame(ticks);
+    mixSong(samples, frames);
+    if (playSamples != nullptr) {
+        playSamples(samples, static_cast<std::size_t>(frames));
+    }
+}
+
+void closeScreen() {
+    SDL_FreeSurface(screen);
+}
+
+void startUpFailed() {}
+
+} // namespace dromlin
+
+using namespace dromlin;
+
+// ---- The save state: everything that decides what comes next ----
+// Little-endian whatever the machine, floats by their bits, in a fixed size: a state saved on
+// one machine loads on any other.
+
+namespace {
+
+constexpr std::uint32_t STATE_MAGIC = 0x4C4D5244; // "DRML"
+constexpr std::uint32_t STATE_VERSION = 1;
+#define DROMLIN_COUNT_FLOAT(name, word) +1
+constexpr int GAME_FLOATS = 0 DROMLIN_GAME_FLOATS(DROMLIN_COUNT_FLOAT);
+#undef DROMLIN_COUNT_FLOAT
+constexpr std::size_t WORDS = 2 +                  // magic, version
+                              GAME_FLOATS + 1 +    // the game's floats, the volume
+                              1 + 4 * MAX_BARS +   // the bar store
+                              3 +                  // new best, quit request, asked to close
+                              JOYBUTTONS_TRACKED + // the button states
+                              RANDOM_STATE_WORDS + // the rows' generator
+                              4 +                  // the clock's ticks, frames run
+                              4 +                  // song position, level, playing, paused
+                              1;                   // the pad's held buttons
+constexpr std::size_t STATE_SIZE = 4 * WORDS;
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+float floatOf(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void put(unsigned char *&at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        *at++ = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+std::uint32_t take(const unsigned char *&at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= static_cast<std::uint32_t>(*at++) << (8 * i);
+    }
+    return value;
+}
+
+} // namespace
+
+extern "C" {
+
+size_t retro_serialize_size(void) {
+    return STATE_SIZE;
+}
+
+bool retro_serialize(void *data, size_t size) {
+    if (data == nullptr || size < STATE_SIZE || !loaded) {
+        return false;
+    }
+    auto *at = static_cast<unsigned char *>(data);
+    put(at, STATE_MAGIC);
+    put(at, STATE_VERSION);
+#define DROMLIN_PUT_FLOAT(name, word) put(at, bitsOf(name));
+    DROMLIN_GAME_FLOATS(DROMLIN_PUT_FLOAT)
+#undef DROMLIN_PUT_FLOAT
+    put(at, bitsOf(volume));
+    put(at, static_cast<std::uint32_t>(barcount));
+    for (int i = 0; i < MAX_BARS; ++i) {
+        const bool live = i < barcount;
+        put(at, live ? bitsOf(bars[i]->x) : 0);
+        put(at, live ? bitsOf(bars[i]->y) : 0);
+        put(at, live ? bitsOf(bars[i]->w) : 0);
+        put(at, live ? bitsOf(bars[i]->h) : 0);
+    }
+    put(at, newhighscore ? 1 : 0);
+    put(at, shutdown ? 1 : 0);
+    put(at, shutdownasked ? 1 : 0);
+    for (int i = 0; i < JOYBUTTONS_TRACKED; ++i) {
+        put(at, static_cast<std::uint32_t>(joybuttons[i]));
+    }
+    std::int32_t generator[RANDOM_STATE_WORDS];
+    saveRandom(generator);
+    for (const std::int32_t word : generator) {
+        put(at, static_cast<std::uint32_t>(word));
+    }
+    put(at, static_cast<std::uint32_t>(ticks));
+    put(at, static_cast<std::uint32_t>(ticks >> 32));
+    const auto run = static_cast<std::uint64_t>(frames);
+    put(at, static_cast<std::uint32_t>(run));
+    put(at, static_cast<std::uint32_t>(run >> 32));
+    put(at, songat);
+    put(at, static_cast<std::uint32_t>(musiclevel));
+    put(at, musicplaying ? 1 : 0);
+    put(at, musicpaused ? 1 : 0);
+    put(at, padheld);
+    std::memset(at, 0, size - STATE_SIZE); // a larger buffer than asked: the rest is zero
+    return true;
+}
+
+// A state of the wrong size, version or content is refused, and the game stays exactly as it
+// was: everything is read and checked before anything is taken.
+bool retro_unserialize(const void *data, size_t size) {
+    if (data == nullptr || size != STATE_SIZE || !loaded) {
+        return false;
+    }
+    const auto *at = static_cast<const unsigned char *>(data);
+    if (take(at) != STATE_MAGIC || take(at) != STATE_VERSION) {
+        return false;
+    }
+    float floats[GAME_FLOATS];
+    for (float &value : floats) {
+        value = floatOf(take(at));
+    }
+    const float savedvolume = floatOf(take(at));
+    const std::uint32_t count = take(at);
+    if (count > static_cast<std::uint32_t>(MAX_BARS)) {
+        return false;
+    }
+    const unsigned char *barsat = at;
+    at += 16 * static_cast<std::size_t>(MAX_BARS);
+    // The slots beyond the live bars are zero in every state the core writes.
+    if (std::any_of(barsat + 16 * count, at, [](unsigned char byte) { return byte != 0; })) {
+        return false;
+    }
+    const std::uint32_t flags[3] = {take(at), take(at), take(at)};
+    std::int32_t states[JOYBUTTONS_TRACKED];
+    for (std::int32_t &state : states) {
+        const std::uint32_t value = take(at);
+        if (value != RELEASED && value != HELD && value != PRESSED) {
+            return false;
+        }
+        state = static_cast<std::int32_t>(value);
+    }
+    std::int32_t generator[RANDOM_STATE_WORDS];
+    for (std::int32_t &word : generator) {
+        word = static_cast<std::int32_t>(take(at));
+    }
+    const std::uint64_t savedticks = take(at) | static_cast<std::uint64_t>(take(at)) << 32;
+    const std::uint64_t savedframes = take(at) | static_cast<std::uint64_t>(take(at)) << 32;
+    const std::uint32_t position = take(at), level = take(at), playing = take(at),
+                        paused = take(at), held = take(at);
+    const std::uint32_t padbits =
+        1u << BTN_LEFT | 1u << BTN_RIGHT | 1u << BTN_VOLUP | 1u << BTN_VOLDOWN | 1u << BTN_SELECT;
+    if (flags[0] > 1 || flags[1] > 1 || flags[2] > 1 || playing > 1 || paused > 1 ||
+        position >= BUILTIN_SONG_SIZE || level > MIX_MAX_VOLUME || (held & ~padbits) != 0 ||
+        savedframes > static_cast<std::uint64_t>(LONG_MAX) || !loadRandom(generator)) {
+        return false;
+    }
+    // Taken: from here on nothing can fail.
+    int i = 0;
+#define DROMLIN_TAKE_FLOAT(name, word) name = floats[i++];
+    DROMLIN_GAME_FLOATS(DROMLIN_TAKE_FLOAT)
+#undef DROMLIN_TAKE_FLOAT
+    volume = savedvolume;
+    while (barcount > 0) {
+        removeBar(barcount - 1);
+    }
+    for (std::uint32_t b = 0; b < count; ++b) {
+        const unsigned char *bar = barsat + 16 * b;
+        const float x = floatOf(take(bar)), y = floatOf(take(bar)), w = floatOf(take(bar)),
+                    h = floatOf(take(bar));
+        addBar(x, y, w, h);
+    }
+    newhighscore = flags[0] != 0;
+    shutdown = flags[1] != 0;
+    shutdownasked = flags[2] != 0;
+    std::copy(states, states + JOYBUTTONS_TRACKED, joybuttons);
+    ticks = savedticks;
+    frames = static_cast<long>(savedframes);
+    songat = position;
+    musiclevel = static_cast<int>(level);
+    musicplaying = playing != 0;
+    musicpaused = paused != 0;
+    padheld = held;
+    return true;
+}
+
+// ---- The rest of the entry points ----
+
+void retro_set_environment(retro_environment_t callback) {
+    environment = callback;
+    bool contentless = true;
+    callback(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &contentless);
+}
+void retro_set_video_refresh(retro_video_refresh_t callback) {
+    showPicture = callback;
+}
+void retro_set_audio_sample(retro_audio_sample_t) {}
+void retro_set_audio_sample_batch(retro_audio_sample_batch_t callback) {
+    playSamples = callback;
+}
+void retro_set_input_poll(retro_input_poll_t callback) {
+    pollInput = callback;
+}
+void retro_set_input_state(retro_input_state_t callback) {
+    readInput = callback;
+}
+
+void retro_init(void) {
+    retro_log_callback log{};
+    logLine = environment != nullptr && environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log)
+                  ? log.log
+                  : nullptr;
+}
+
+void retro_deinit(void) {
+    logLine = nullptr;
+}
+
+unsigned retro_api_version(void) {
+    return RETRO_API_VERSION;
+}
+
+void retro_get_system_info(retro_system_info *info) {
+    std::memset(info, 0, sizeof *info);
+    info->library_name = "dromlin";
+    info->library_version = DROMLIN_VERSION;
+    info->valid_extensions = "";
+    info->need_fullpath = false;
+    info->block_extract = false;
+}
+
+void retro_get_system_av_info(retro_system_av_info *info) {
+    std::memset(info, 0, sizeof *info);
+    info->geometry.base_width = SCREEN_WIDTH;
+    info->geometry.base_height = SCREEN_HEIGHT;
+    info->geometry.max_width = SCREEN_WIDTH;
+    info->geometry.max_height = SCREEN_HEIGHT;
+    info->geometry.aspect_ratio = 4.0f / 3.0f;
+    info->timing.fps = 60.0;
+    info->timing.sample_rate = RATE;
+}
+
+void retro_set_controller_port_device(unsigned, unsigned) {}
+
+bool retro_load_game(const retro_game_info *) {
+    retro_pixel_format format = RETRO_PIXEL_FORMAT_RGB565;
+    if (environment == nullptr || !environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+        tell(RETRO_LOG_ERROR, "the frontend takes no RGB565 picture");
+        return false;
+    }
+    static const retro_input_descriptor DESCRIPTORS[] = {
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Steer left"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Steer right"},
+        {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Steer"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_R, "Music louder"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_L, "Music quieter"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Quit (with Start)"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Quit (with Select)"},
+        {0, 0, 0, 0, nullptr},
+    };
+    environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS,
+                const_cast<retro_input_descriptor *>(DESCRIPTORS));
+    ticks = 0;
+    padheld = 0;
+    shutdownasked = false;
+    if (!startUp()) {
+        tell(RETRO_LOG_ERROR, "the game could not start");
+        return false;
+    }
+    loaded = true;
+    char started[96];
+    std::snprintf(started, sizeof started, "game started: seed %u, best %.9g", gameseed,
+                  static_cast<double>(highscore));
+    tell(RETRO_LOG_INFO, started);
+    return true;
+}
+
+bool retro_load_game_special(unsigned, const retro_game_info *, size_t) {
+    return false;
+}
+
+void retro_unload_game(void) {
+    if (!loaded) {
+        return;
+    }
+    loaded = false;
+    closeDown();
+    // The frontend goes on: the font, the music and the bars go now.
+    freeFont();
+    freeMusic();
+    clearGame();
+    builtinmedia = nullptr;
+}
+
+void retro_reset(void) {
+    if (loaded) {
+        retro_unload_game();
+        retro_load_game(nullptr);
+    }
+}
+
+void retro_run(void) {
+    if (pollInput != nullptr) {
+        pollInput();
+    }
+    if (!loaded) {
+        return;
+    }
+    ++ticks;
+    if (shutdown) {
+        // The game has ended and the frontend is closing it: the last picture again, silence.
+        if (showPicture != nullptr) {
+            showPicture(nullptr, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
+        }
+        std::int16_t silence[2 * 368] = {};
+        if (playSamples != nullptr) {
+            playSamples(silence, static_cast<std::size_t>(samplesOfFrame(ticks)));
+        }
+    } else {
+        stepFrame(msOfFrame(ticks));
+    }
+    if (shutdown && !shutdownasked) {
+        shutdownasked = true;
+        environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+    }
+}
+
+void retro_cheat_reset(void) {}
+void retro_cheat_set(unsigned, bool, const char *) {}
+
+unsigned retro_get_region(void) {
+    return RETRO_REGION_NTSC;
+}
+
+void *retro_get_memory_data(unsigned) {
+    return nullptr;
+}
+size_t retro_get_memory_size(unsigned) {
+    return 0;
+}
+
+} // extern "C"

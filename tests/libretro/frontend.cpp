@@ -1,0 +1,509 @@
+// A small libretro frontend of our own, which loads the real core with dlopen and drives it
+// as a frontend does: scripted RetroPad input, each frame's picture and samples kept, save
+// states taken and given back. Its tests hold the core to what the replay tool plays, to
+// determinism across save states, to refusing damaged states, and to loading twice in one
+// process.
+#include "app/libretro/libretro.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---- The frontend ----
+
+struct Core {
+    void *library = nullptr;
+#define DROMLIN_ENTRY(name) decltype(&::name) name = nullptr;
+    DROMLIN_ENTRY(retro_set_environment)
+    DROMLIN_ENTRY(retro_set_video_refresh)
+    DROMLIN_ENTRY(retro_set_audio_sample)
+    DROMLIN_ENTRY(retro_set_audio_sample_batch)
+    DROMLIN_ENTRY(retro_set_input_poll)
+    DROMLIN_ENTRY(retro_set_input_state)
+    DROMLIN_ENTRY(retro_init)
+    DROMLIN_ENTRY(retro_deinit)
+    DROMLIN_ENTRY(retro_api_version)
+    DROMLIN_ENTRY(retro_get_system_av_info)
+    DROMLIN_ENTRY(retro_load_game)
+    DROMLIN_ENTRY(retro_unload_game)
+    DROMLIN_ENTRY(retro_run)
+    DROMLIN_ENTRY(retro_serialize_size)
+    DROMLIN_ENTRY(retro_serialize)
+    DROMLIN_ENTRY(retro_unserialize)
+#undef DROMLIN_ENTRY
+};
+
+Core core;
+std::string savedir;
+std::vector<std::uint16_t> picture(320 * 240); // the last frame shown
+std::vector<std::int16_t> sound;               // every sample pair since it was cleared
+std::string logged;                            // what the core said through the log
+unsigned pad;                                  // the RetroPad's buttons held, a bit each by id
+std::int16_t stickx;
+bool shutdownasked;
+int pictures;
+
+void logLine(retro_log_level, const char *format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    logged += line;
+}
+
+bool environment(unsigned cmd, void *data) {
+    switch (cmd) {
+    case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
+    case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
+        return true;
+    case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
+        return *static_cast<retro_pixel_format *>(data) == RETRO_PIXEL_FORMAT_RGB565;
+    case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
+        *static_cast<const char **>(data) = savedir.c_str();
+        return true;
+    case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+        static_cast<retro_log_callback *>(data)->log = logLine;
+        return true;
+    case RETRO_ENVIRONMENT_SHUTDOWN:
+        shutdownasked = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void showPicture(const void *data, unsigned width, unsigned height, size_t pitch) {
+    ASSERT_EQ(width, 320u);
+    ASSERT_EQ(height, 240u);
+    if (data == nullptr) {
+        return; // the frame before again
+    }
+    for (unsigned y = 0; y < height; ++y) {
+        std::memcpy(&picture[y * 320], static_cast<const char *>(data) + y * pitch, 640);
+    }
+    ++pictures;
+}
+
+size_t playSamples(const int16_t *data, size_t frames) {
+    sound.insert(sound.end(), data, data + 2 * frames);
+    return frames;
+}
+
+int16_t readInput(unsigned port, unsigned device, unsigned index, unsigned id) {
+    if (port != 0) {
+        return 0;
+    }
+    if (device == RETRO_DEVICE_JOYPAD) {
+        return (pad >> id) & 1 ? 1 : 0;
+    }
+    if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT &&
+        id == RETRO_DEVICE_ID_ANALOG_X) {
+        return stickx;
+    }
+    return 0;
+}
+
+bool openCore() {
+    core.library = dlopen(DROMLIN_CORE, RTLD_NOW | RTLD_LOCAL);
+    if (core.library == nullptr) {
+        ADD_FAILURE() << dlerror();
+        return false;
+    }
+#define DROMLIN_ENTRY(name)                                                                        \
+    core.name = reinterpret_cast<decltype(core.name)>(dlsym(core.library, #name));                 \
+    if (core.name == nullptr) {                                                                    \
+        ADD_FAILURE() << "no " #name;                                                              \
+        return false;                                                                              \
+    }
+    DROMLIN_ENTRY(retro_set_environment)
+    DROMLIN_ENTRY(retro_set_video_refresh)
+    DROMLIN_ENTRY(retro_set_audio_sample)
+    DROMLIN_ENTRY(retro_set_audio_sample_batch)
+    DROMLIN_ENTRY(retro_set_input_poll)
+    DROMLIN_ENTRY(retro_set_input_state)
+    DROMLIN_ENTRY(retro_init)
+    DROMLIN_ENTRY(retro_deinit)
+    DROMLIN_ENTRY(retro_api_version)
+    DROMLIN_ENTRY(retro_get_system_av_info)
+    DROMLIN_ENTRY(retro_load_game)
+    DROMLIN_ENTRY(retro_unload_game)
+    DROMLIN_ENTRY(retro_run)
+    DROMLIN_ENTRY(retro_serialize_size)
+    DROMLIN_ENTRY(retro_serialize)
+    DROMLIN_ENTRY(retro_unserialize)
+#undef DROMLIN_ENTRY
+    return true;
+}
+
+// Loads the core and starts a game, as a frontend does, with its files in folder.
+bool startGame(const std::string &folder) {
+    if (core.library == nullptr && !openCore()) {
+        return false;
+    }
+    savedir = folder;
+    logged.clear();
+    pad = 0;
+    stickx = 0;
+    shutdownasked = false;
+    core.retro_set_environment(environment);
+    core.retro_set_video_refresh(showPicture);
+    core.retro_set_audio_sample([](int16_t, int16_t) {});
+    core.retro_set_audio_sample_batch(playSamples);
+    core.retro_set_input_poll([] {});
+    core.retro_set_input_state(readInput);
+    core.retro_init();
+    return core.retro_load_game(nullptr);
+}
+
+void endGame() {
+    core.retro_unload_game();
+    core.retro_deinit();
+}
+
+void closeCore() {
+    if (core.library != nullptr) {
+        dlclose(core.library);
+        core = Core();
+    }
+}
+
+std::vector<unsigned char> saveState() {
+    std::vector<unsigned char> state(core.retro_serialize_size());
+    EXPECT_TRUE(core.retro_serialize(state.data(), state.size()));
+    return state;
+}
+
+unsigned seedOfGame() {
+    const auto at = logged.find("seed ");
+    return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(logged.substr(at + 5)));
+}
+
+// ---- The state, read as the replay tool prints it ----
+
+std::uint32_t word(const std::vector<unsigned char> &state, std::size_t i) {
+    return static_cast<std::uint32_t>(state[4 * i]) |
+           static_cast<std::uint32_t>(state[4 * i + 1]) << 8 |
+           static_cast<std::uint32_t>(state[4 * i + 2]) << 16 |
+           static_cast<std::uint32_t>(state[4 * i + 3]) << 24;
+}
+std::string number(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    char text[32];
+    std::snprintf(text, sizeof text, value != value ? "nan" : "%.9g", static_cast<double>(value));
+    return text;
+}
+
+constexpr int MAX_BARS = 10000;
+constexpr std::size_t QUIT_WORD = 2 + 8 + 1 + 4 * MAX_BARS + 1;
+
+// "score S high H ball X Y VX VY row R quit Q bars N | x y w h ...", from the save state.
+std::string describeState(const std::vector<unsigned char> &state) {
+    std::string line = "score " + number(word(state, 2)) + " high " + number(word(state, 3)) +
+                       " ball " + number(word(state, 4)) + " " + number(word(state, 5)) + " " +
+                       number(word(state, 6)) + " " + number(word(state, 7)) + " row " +
+                       number(word(state, 8)) + " quit " + std::to_string(word(state, QUIT_WORD));
+    const std::uint32_t count = word(state, 10);
+    line += " bars " + std::to_string(count);
+    for (std::uint32_t b = 0; b < count; ++b) {
+        line += " |";
+        for (int k = 0; k < 4; ++k) {
+            line += " " + number(word(state, 11 + 4 * b + k));
+        }
+    }
+    return line;
+}
+
+std::string run(const std::string &command) {
+    std::string out;
+    if (std::FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string temporaryFolder() {
+    char name[] = "/tmp/dromlin-frontend-XXXXXX";
+    return mkdtemp(name) != nullptr ? name : "";
+}
+
+// The RetroPad pattern of frame f of a scripted player: steering both ways by d-pad and by
+// stick, the music up and down, and stretches of nothing.
+void scriptedPad(int f) {
+    const int phase = (f / 40) % 9;
+    pad = 0;
+    stickx = 0;
+    switch (phase) {
+    case 1:
+        pad = 1u << RETRO_DEVICE_ID_JOYPAD_LEFT;
+        break;
+    case 2:
+        pad = 1u << RETRO_DEVICE_ID_JOYPAD_RIGHT;
+        break;
+    case 3:
+        stickx = -30000;
+        break;
+    case 4:
+        stickx = 20000;
+        break;
+    case 5:
+        pad = 1u << RETRO_DEVICE_ID_JOYPAD_R;
+        break;
+    case 6:
+        pad = 1u << RETRO_DEVICE_ID_JOYPAD_L | 1u << RETRO_DEVICE_ID_JOYPAD_LEFT;
+        break;
+    case 7:
+        pad = 1u << RETRO_DEVICE_ID_JOYPAD_SELECT;
+        stickx = 5000;
+        break; // alone: nothing
+    default:
+        break;
+    }
+}
+
+// The console's buttons that pattern holds, as the core takes them.
+unsigned consoleButtons() {
+    unsigned held = 0;
+    if ((pad >> RETRO_DEVICE_ID_JOYPAD_LEFT & 1) || stickx < -12000)
+        held |= 1u << 2;
+    if ((pad >> RETRO_DEVICE_ID_JOYPAD_RIGHT & 1) || stickx > 12000)
+        held |= 1u << 6;
+    if (pad >> RETRO_DEVICE_ID_JOYPAD_R & 1)
+        held |= 1u << 16;
+    if (pad >> RETRO_DEVICE_ID_JOYPAD_L & 1)
+        held |= 1u << 17;
+    return held;
+}
+
+class Frontend : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = temporaryFolder();
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override { run("rm -rf '" + folder + "'"); }
+    std::string folder;
+};
+
+// ---- Tests ----
+
+TEST_F(Frontend, ScriptedPlayGivesTheReplayToolsStateLinesAndPicture) {
+    ASSERT_TRUE(startGame(folder));
+    struct retro_system_av_info av {};
+    core.retro_get_system_av_info(&av);
+    EXPECT_EQ(av.geometry.base_width, 320u);
+    EXPECT_EQ(av.geometry.base_height, 240u);
+    EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
+    EXPECT_EQ(av.timing.fps, 60.0);
+    EXPECT_EQ(av.timing.sample_rate, 22050.0);
+    const unsigned seed = seedOfGame();
+    ASSERT_NE(logged.find("seed "), std::string::npos) << logged;
+
+    // The same game as a demo for the replay tool: the steady clock's milliseconds and the
+    // buttons' events as the pad changed them.
+    std::ostringstream demo;
+    demo << "dromlin-demo 1\ngame test\nseed " << seed << "\nbest 0\nvolume 30\n";
+    std::vector<std::string> lines;
+    unsigned before = 0;
+    constexpr int FRAMES = 3000;
+    sound.clear();
+    for (int f = 1; f <= FRAMES; ++f) {
+        scriptedPad(f);
+        const unsigned now = consoleButtons();
+        demo << "f " << (f * 1000 / 60 - (f - 1) * 1000 / 60);
+        for (const int button : {2, 6, 16, 17}) {
+            if ((now ^ before) >> button & 1) {
+                demo << (now >> button & 1 ? " d" : " u") << button;
+            }
+        }
+        demo << "\n";
+        before = now;
+        core.retro_run();
+        lines.push_back("F " + std::to_string(f) + " " + describeState(saveState()));
+    }
+    EXPECT_FALSE(shutdownasked) << "SELECT alone ended the game";
+    EXPECT_EQ(pictures, FRAMES);
+    // 22050 samples a second: 367 or 368 a frame, 1,102,500 in 3000 frames.
+    EXPECT_EQ(sound.size(), 2u * 1102500u);
+    demo << "end 0 " << FRAMES << "\n";
+    { std::ofstream(folder + "/game.demo") << demo.str(); }
+    const std::string tool =
+        run("cd '" + folder +
+            "' && ln -sf '" DROMLIN_MEDIA
+            "' Media && printf 'demo game.demo\\ndraw tool.bmp\\n' | '" DROMLIN_REPLAY "'");
+    std::istringstream toolLines(tool);
+    std::string line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(std::getline(toolLines, line)) << "the tool stopped at frame " << i + 1;
+        ASSERT_EQ(line, lines[i]) << "frame " << i + 1;
+    }
+    // The last picture, pixel for pixel, against the tool's (a 24-bit BMP, as SDL saves one),
+    // but for the second text line, the exit hint: the core's says SELECT and START, the
+    // tool's is the console's.
+    std::ifstream bmp(folder + "/tool.bmp", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(bmp)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 54u + 320u * 240u * 3u);
+    int different = 0, hint = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const std::uint16_t p = picture[y * 320 + x];
+            const unsigned char *b = &bytes[54 + ((239 - y) * 320 + x) * 3];
+            const bool same = b[0] == ((p & 31) << 3) && b[1] == (((p >> 5) & 63) << 2) &&
+                              b[2] == ((p >> 11) << 3);
+            if (y >= 15 && y < 25) {
+                hint += p != 0xFFFF;
+            } else {
+                different += !same;
+            }
+        }
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(hint, 100) << "no exit hint drawn";
+    // Steering moved the ball and the music went up: the script did reach the game.
+    EXPECT_NE(lines[120].find("ball"), std::string::npos);
+    endGame();
+}
+
+TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
+    ASSERT_TRUE(startGame(folder));
+    for (int f = 1; f <= 400; ++f) {
+        scriptedPad(f);
+        core.retro_run();
+    }
+    const std::vector<unsigned char> state = saveState();
+    EXPECT_EQ(state.size(), core.retro_serialize_size());
+    std::vector<std::vector<std::uint16_t>> first;
+    sound.clear();
+    for (int f = 401; f <= 1000; ++f) {
+        scriptedPad(f);
+        core.retro_run();
+        first.push_back(picture);
+    }
+    const std::vector<std::int16_t> firstSound = sound;
+    const std::vector<unsigned char> end = saveState();
+    ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
+    sound.clear();
+    for (int f = 401; f <= 1000; ++f) {
+        scriptedPad(f);
+        core.retro_run();
+        ASSERT_EQ(picture, first[static_cast<std::size_t>(f - 401)]) << "frame " << f;
+    }
+    EXPECT_EQ(sound, firstSound);
+    EXPECT_EQ(saveState(), end);
+    // The music is not silence: the song plays at the volume.
+    EXPECT_NE(std::count(firstSound.begin(), firstSound.end(), 0),
+              static_cast<long>(firstSound.size()));
+    endGame();
+}
+
+TEST_F(Frontend, DamagedStatesAreRefusedAndChangeNothing) {
+    ASSERT_TRUE(startGame(folder));
+    for (int f = 1; f <= 300; ++f) {
+        scriptedPad(f);
+        core.retro_run();
+    }
+    const std::vector<unsigned char> good = saveState();
+    const std::size_t words = good.size() / 4;
+    const std::size_t playingWords = words - 16; // the song, level, playing, paused, pad
+    // Where a damage makes a state no game could be in, and a value that does it.
+    struct Damage {
+        std::size_t word;
+        std::uint32_t value;
+    };
+    std::mt19937 random(20261219);
+    auto pick = [&](std::uint32_t lo, std::uint32_t hi) {
+        return std::uniform_int_distribution<std::uint32_t>(lo, hi)(random);
+    };
+    int refused = 0;
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<unsigned char> bad = good;
+        const Damage damages[] = {
+            {0, pick(0, 0xFFFFFFFF) | 1u << 31},                // not our magic
+            {1, pick(2, 0xFFFFFFFF)},                           // another version
+            {10, pick(MAX_BARS + 1, 0xFFFFFFFF)},               // more bars than the store holds
+            {QUIT_WORD - 1, pick(2, 0xFFFFFFFF)},               // a flag neither 0 nor 1
+            {QUIT_WORD + 2 + pick(0, 19), pick(3, 0xFFFFFFFF)}, // a button state beyond PRESSED
+            {QUIT_WORD + 22 + 31 + pick(0, 1), pick(31, 0xFFFFFFFF)}, // the generator's place
+            {words - 5, pick(846721, 0xFFFFFFFF)},                    // beyond the song's end
+            {words - 4, pick(129, 0xFFFFFFFF)},                       // a level above the full one
+            {words - 1, pick(0, 0xFFFFFFFF) | 1u}, // a pad button the core has not
+        };
+        const Damage &d = damages[pick(0, sizeof damages / sizeof damages[0] - 1)];
+        for (int k = 0; k < 4; ++k) {
+            bad[4 * d.word + k] = static_cast<unsigned char>(d.value >> (8 * k));
+        }
+        const std::size_t size = i % 10 == 9 ? bad.size() - pick(1, 64) : bad.size();
+        if (!core.retro_unserialize(bad.data(), size)) {
+            ++refused;
+        }
+        ASSERT_EQ(saveState(), good) << "damage " << i << " changed the game";
+    }
+    EXPECT_EQ(refused, 1000);
+    (void)playingWords;
+    // Any byte changed at random: never a fault, and the game is the state given or as it was.
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<unsigned char> bad = good;
+        bad[pick(0, static_cast<std::uint32_t>(bad.size() - 1))] ^=
+            static_cast<unsigned char>(pick(1, 255));
+        const bool taken = core.retro_unserialize(bad.data(), bad.size());
+        const std::vector<unsigned char> now = saveState();
+        ASSERT_TRUE(taken ? now == bad : now == good) << "byte damage " << i;
+        ASSERT_TRUE(core.retro_unserialize(good.data(), good.size()));
+    }
+    endGame();
+}
+
+TEST_F(Frontend, LoadedAgainInOneProcessTheGameIsFreshAndItsFilesKept) {
+    ASSERT_TRUE(startGame(folder));
+    std::vector<unsigned char> start = saveState();
+    pad = 1u << RETRO_DEVICE_ID_JOYPAD_R; // louder all along
+    for (int f = 0; f < 600; ++f) {
+        core.retro_run();
+    }
+    endGame();
+    closeCore();
+    std::ifstream volumeFile(folder + "/volume.setting");
+    std::string volume;
+    std::getline(volumeFile, volume);
+    EXPECT_EQ(volume, "100");
+    struct stat info {};
+    ASSERT_EQ(stat((folder + "/Dromlin.score").c_str(), &info), 0) << "no best score kept";
+
+    // Loaded again: the files' volume and best, and everything else as the first start had it
+    // but for the rows' generator, which the clock seeds.
+    std::remove((folder + "/Dromlin.score").c_str());
+    std::remove((folder + "/volume.setting").c_str());
+    ASSERT_TRUE(startGame(folder));
+    std::vector<unsigned char> again = saveState();
+    const std::size_t generator = QUIT_WORD + 22;
+    std::fill(start.begin() + 4 * generator, start.begin() + 4 * (generator + 33), 0);
+    std::fill(again.begin() + 4 * generator, again.begin() + 4 * (generator + 33), 0);
+    EXPECT_EQ(again, start);
+    // SELECT with START asks the frontend to close the game.
+    pad = 1u << RETRO_DEVICE_ID_JOYPAD_SELECT | 1u << RETRO_DEVICE_ID_JOYPAD_START;
+    core.retro_run();
+    EXPECT_TRUE(shutdownasked);
+    endGame();
+    closeCore();
+}
+
+} // namespace
