@@ -435,6 +435,10 @@ void retro_unload_game(void) {
         return;
     }
     loaded = false;
+    char ended[96];
+    std::snprintf(ended, sizeof ended, "game ended after %llu frames: best %.9g",
+                  static_cast<unsigned long long>(ticks), static_cast<double>(highscore));
+    tell(RETRO_LOG_INFO, ended);
     closeDown();
     // The frontend goes on: the font, the music and the bars go now.
     freeFont();

@@ -1,0 +1,137 @@
+#!/bin/sh
+# The core in a real frontend: Debian's RetroArch, headless (null video, audio, input and
+# menu drivers), configured to reach nothing beyond this machine. Its screenshot of frame N
+# is the replay tool's picture of frame N; a game recorded as a BSV movie plays back to the
+# same best score; a netplay host and client on 127.0.0.1 play 1,800 frames and more with
+# their frames checked, without a desync; rewind and run-ahead run without an error; and
+# strace sees no connection but to this machine.
+#   retroarch_test.sh CORE INFO REPLAY MEDIA_DIR SAMEPICTURE
+set -u
+. "$(dirname "$0")/../lib.sh"
+core=$(abs "$1") info=$(abs "$2") replay=$(abs "$3") media=$(abs "$4") same=$(abs "$5")
+needs retroarch convert strace
+with_work_dir
+mkdir "$work/cores" "$work/info" "$work/home"
+cp "$core" "$work/cores/"
+cp "$info" "$work/info/"
+
+# config NAME [SETTING...]: a configuration of its own for each run, with its own folders.
+config() {
+    name=$1
+    shift
+    mkdir -p "$work/$name/saves" "$work/$name/states" "$work/$name/system"
+    {
+        for driver in video audio input menu; do echo "${driver}_driver = \"null\""; done
+        echo "libretro_directory = \"$work/cores\""
+        echo "libretro_info_path = \"$work/info\""
+        echo "savefile_directory = \"$work/$name/saves\""
+        echo "savestate_directory = \"$work/$name/states\""
+        echo "system_directory = \"$work/$name/system\""
+        echo "playlist_directory = \"$work/$name\""
+        echo "content_history_path = \"$work/$name/history.lpl\""
+        # Nothing from the internet: no updater lists, lobby, relay, traversal, achievements,
+        # presence or thumbnails.
+        echo 'core_updater_buildbot_cores_url = ""'
+        echo 'core_updater_buildbot_assets_url = ""'
+        for off in netplay_public_announce netplay_use_mitm_server netplay_nat_traversal \
+            cheevos_enable discord_allow network_on_demand_thumbnails history_list_enable \
+            content_runtime_log content_runtime_log_aggregate config_save_on_exit; do
+            echo "$off = \"false\""
+        done
+        echo 'log_verbosity = "true"'
+        echo 'libretro_log_level = "0"'
+        for setting in "$@"; do echo "$setting"; done
+    } >"$work/$name.cfg"
+}
+# retroarch NAME ARG...: RetroArch with that configuration, in its folder, its log in NAME.log.
+retroarch_run() {
+    name=$1
+    shift
+    (cd "$work/$name" && HOME="$work/home" timeout 180 retroarch -c "$work/$name.cfg" \
+        -L "$work/cores/$(basename "$core")" --verbose "$@" </dev/null >"$work/$name.log" 2>&1)
+}
+best_of() { head -n 1 "$work/$1/saves/Dromlin.score" 2>/dev/null || echo none; }
+# A quiet log: nothing of the core's went wrong (the null drivers' own complaints aside).
+quiet() {
+    grep '\[ERROR\]' "$work/$1.log" | grep -vE 'audio driver|menu driver|MIDI|failed_to_start_audio' |
+        head -n 3
+}
+
+# ---- A screenshot of frame 300, and the connections made ----
+config shot
+retroarch_run shot --max-frames=300 --max-frames-ss --max-frames-ss-path="$work/shot/shot.png"
+[ -f "$work/shot/shot.png" ] || fail "no screenshot: $(tail -n 3 "$work/shot.log")"
+seed=$(sed -n 's/.*game started: seed \([0-9]*\), best .*/\1/p' "$work/shot.log" | head -n 1)
+[ -n "$seed" ] || fail "the core's log has no seed: $(grep dromlin "$work/shot.log" | head -n 3)"
+# The same 300 frames for the replay tool: the steady clock's milliseconds, no buttons.
+{
+    printf 'dromlin-demo 1\ngame test\nseed %s\nbest 0\nvolume 30\n' "$seed"
+    awk 'BEGIN { for (f = 1; f <= 300; f++) printf "f %d\n", int(f * 1000 / 60) - int((f - 1) * 1000 / 60) }'
+    echo "end 0 300"
+} >"$work/shot.demo"
+mkdir "$work/tool"
+ln -s "$media" "$work/tool/Media"
+printf 'demo %s\ndraw %s\n' "$work/shot.demo" "$work/tool/tool.bmp" | run_replay "$work/tool" "$replay" >"$work/tool.out" 2>&1
+tail -n 1 "$work/tool.out" | grep -q '^demo reached' || fail "the replay tool: $(tail -n 2 "$work/tool.out")"
+convert "$work/shot/shot.png" -depth 8 "rgb:$work/shot.rgb" && convert "$work/tool/tool.bmp" -depth 8 "rgb:$work/tool.rgb" ||
+    fail "the pictures do not convert"
+verdict=$("$same" "$work/shot.rgb" "$work/tool.rgb") || fail "RetroArch's frame 300 is not the replay tool's: $verdict"
+echo "screenshot of frame 300 (seed $seed): the replay tool's picture"
+
+# ---- A BSV movie, recorded and played back ----
+# The playback starts a game of another seed (the clock's next second), which only the
+# movie's own start can make the recorded game again. RetroArch 1.14 writes every input
+# answer twice while recording and reads it once while playing back (a 600-frame movie holds
+# 12 words a frame for the core's 6 reads), so its end of movie comes at twice the recorded
+# frames: both runs stop at the recorded count, and show the same frame there.
+seed_of() { sed -n 's/.*game started: seed \([0-9]*\), best .*/\1/p' "$work/$1.log" | head -n 1; }
+config record
+retroarch_run record --max-frames=2400 --max-frames-ss --max-frames-ss-path="$work/record.png" \
+    -R "$work/game.bsv"
+sleep 1.1
+config playback
+retroarch_run playback --max-frames=2400 --max-frames-ss --max-frames-ss-path="$work/playback.png" \
+    -P "$work/game.bsv" --eof-exit
+recorded=$(best_of record) played=$(best_of playback)
+[ -s "$work/game.bsv" ] || fail "no movie recorded: $(tail -n 3 "$work/record.log")"
+[ "$(seed_of record)" != "$(seed_of playback)" ] || fail "the playback started the same seed"
+[ "$recorded" != none ] && [ "$recorded" = "$played" ] ||
+    fail "the movie's best: recorded $recorded, played back $played"
+cmp -s "$work/record.png" "$work/playback.png" || fail "the movie's frame 2400 is not the recorded one"
+echo "BSV movie: best $recorded recorded (seed $(seed_of record)), $played played back (seed $(seed_of playback)), the same frame 2400"
+
+# ---- Netplay on 127.0.0.1: 1,800 frames and more, checked every 30 ----
+# Both at the core's own 60 frames a second (flat out, the host would be done before the
+# client joins); the client under strace, which sees every connection it makes.
+port=$((50000 + $$ % 10000))
+config host 'vrr_runloop_enable = "true"'
+config client 'vrr_runloop_enable = "true"'
+retroarch_run host -H --port=$port --check-frames=30 --max-frames=2400 &
+hostpid=$!
+kill_at_exit $hostpid
+i=0
+while [ $i -lt 100 ] && ! grep -q 'joined as player 1' "$work/host.log" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
+(cd "$work/client" && HOME="$work/home" timeout 180 strace -f -qq -e trace=connect -o "$work/connects" \
+    retroarch -c "$work/client.cfg" -L "$work/cores/$(basename "$core")" --verbose \
+    -C 127.0.0.1 --port=$port --check-frames=30 --max-frames=2000 </dev/null >"$work/client.log" 2>&1)
+wait $hostpid
+grep -q "htons($port)" "$work/connects" || fail "strace saw no connection to the host"
+outside=$(grep 'connect(' "$work/connects" | grep -vE 'AF_UNIX|AF_LOCAL|127\.0\.0\.1|::1' | head -n 3)
+[ -z "$outside" ] || fail "connections beyond this machine: $outside"
+grep -q 'joined as player 2' "$work/client.log" || fail "the client did not join: $(grep -i netplay "$work/client.log" | head -n 3)"
+for side in host client; do
+    grep -iE 'CRCs mismatch|Prepare for desync' "$work/$side.log" && fail "netplay: the $side desynced"
+    problems=$(quiet $side)
+    [ -z "$problems" ] || fail "netplay $side: $problems"
+done
+echo "netplay: the client joined and 2000 frames were checked every 30 without a desync; $(grep -c 'connect(' "$work/connects") connections, all on this machine"
+
+# ---- Rewind and run-ahead ----
+config ahead 'rewind_enable = "true"' 'rewind_granularity = "1"' 'run_ahead_enabled = "true"' \
+    'run_ahead_frames = "2"' 'run_ahead_secondary_instance = "false"'
+retroarch_run ahead --max-frames=600
+grep -q 'rewind buffer' "$work/ahead.log" || fail "no rewind: $(grep -i rewind "$work/ahead.log" | head -n 2)"
+problems=$(quiet ahead)
+[ -z "$problems" ] || fail "rewind and run-ahead: $problems"
+echo "rewind and run-ahead: 600 frames without an error"
+finish retroarch
