@@ -1,14 +1,18 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for playing ("play"), packaging ("package"),
-# the browser ("web"), the console's build ("gp2x") or building and running every test
-# ("test"). Installs nothing when all are there; says what it installs, and how far it got.
-#   tools/deps.sh play|package|web|gp2x|test
+# the browser ("web"), the console's build ("gp2x"), the libretro core ("libretro") or building
+# and running every test ("test"). Installs nothing when all are there; says what it installs, and how far it got.
+#   tools/deps.sh play|package|web|gp2x|libretro|test
 set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
 # The Debian source package's build: dpkg-buildpackage and debhelper, on build-essential.
 package="$play dpkg-dev debhelper build-essential file"
 web="g++ cmake make emscripten nodejs"
+# The libretro core: SDL 1.2's headers for its software SDL, zlib, and vorbisfile to decode
+# the song it carries.
+libretro="g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
+      zlib1g-dev libvorbis-dev"
 gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib patch xz-utils bzip2
       g++ cmake make pkg-config libpng-dev zip"
 # Debian's own Node.js, unpacked beside the builds for the browser test, needs the libraries
@@ -18,14 +22,15 @@ debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
 test="$package $web $gp2x $debiannode lintian desktop-file-utils appstream man-db clang
       clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
       libsdl2-2.0-0 chromium npm xvfb openbox xdotool x11-apps x11-utils imagemagick valgrind
-      g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts"
+      g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts $libretro retroarch strace"
 case "${1:-}" in
 play) wanted=$play ;;
 package) wanted=$package ;;
 web) wanted=$web ;;
 gp2x) wanted=$gp2x ;;
+libretro) wanted=$libretro ;;
 test) wanted=$test ;;
-*) echo "usage: tools/deps.sh play|package|web|gp2x|test" >&2; exit 2 ;;
+*) echo "usage: tools/deps.sh play|package|web|gp2x|libretro|test" >&2; exit 2 ;;
 esac
 
 # Packages that other installed ones provide count as there: a Node.js from elsewhere
