@@ -4,6 +4,7 @@
 #include "app/libretro/libretro.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
@@ -62,7 +63,7 @@ bool load() {
 void play(int frames) {
     auto *run = entry<decltype(&retro_run)>("retro_run");
     for (int f = 0; f < frames; ++f) {
-        held = (f / 30) % 3 == 0 ? 1u << RETRO_DEVICE_ID_JOYPAD_LEFT
+        held = (f / 30) % 3 == 0   ? 1u << RETRO_DEVICE_ID_JOYPAD_LEFT
                : (f / 30) % 3 == 1 ? 1u << RETRO_DEVICE_ID_JOYPAD_RIGHT
                                    : 0;
         run();
@@ -74,7 +75,8 @@ void BM_RetroRun(benchmark::State &state) {
     auto *run = entry<decltype(&retro_run)>("retro_run");
     int f = 0;
     for (auto _ : state) {
-        held = (f++ / 30) % 2 == 0 ? 1u << RETRO_DEVICE_ID_JOYPAD_LEFT : 1u << RETRO_DEVICE_ID_JOYPAD_RIGHT;
+        held = (f++ / 30) % 2 == 0 ? 1u << RETRO_DEVICE_ID_JOYPAD_LEFT
+                                   : 1u << RETRO_DEVICE_ID_JOYPAD_RIGHT;
         run();
     }
 }
@@ -86,6 +88,7 @@ void BM_SerializeAndUnserialize(benchmark::State &state) {
     auto *save = entry<decltype(&retro_serialize)>("retro_serialize");
     auto *restore = entry<decltype(&retro_unserialize)>("retro_unserialize");
     std::vector<unsigned char> buffer(size);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!save(buffer.data(), size) || !restore(buffer.data(), size)) {
             state.SkipWithError("the state did not go round");
@@ -93,11 +96,11 @@ void BM_SerializeAndUnserialize(benchmark::State &state) {
         }
         benchmark::ClobberMemory();
     }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.counters["state_bytes"] = static_cast<double>(size);
-    // The share of a 60 Hz frame that doing both every frame takes.
-    state.counters["frame_share"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 60.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The share of a 60 Hz frame that doing both every frame takes, in percent.
+    state.counters["frame_percent"] =
+        spent.count() / static_cast<double>(state.iterations()) * 60.0 * 100.0;
 }
 BENCHMARK(BM_SerializeAndUnserialize)->Unit(benchmark::kMicrosecond);
 

@@ -58,6 +58,24 @@ grep -v -e '^running with root' -e 'initial-upload-closes-no-bugs' "$work/lintia
     fail "lintian"
 grep -E '^[EW]:' "$work/lintian" | head -n 5
 
+# The libretro core's package: the core where Debian's RetroArch finds cores, its description
+# where it finds those, hardened, and nothing exported but the libretro entry points.
+core_deb=$(ls "$work"/package/libretro-dromlin_*.deb 2>/dev/null | head -n 1)
+if [ -f "$core_deb" ]; then
+    dpkg-deb -x "$core_deb" "$work/core"
+    triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    so="$work/core/usr/lib/$triplet/libretro/dromlin_libretro.so"
+    [ -f "$so" ] || fail "libretro-dromlin has no core in /usr/lib/$triplet/libretro"
+    grep -q 'savestate_features = "deterministic"' "$work/core/usr/share/libretro/info/dromlin_libretro.info" ||
+        fail "libretro-dromlin has no deterministic .info in /usr/share/libretro/info"
+    exported=$(nm -D --defined-only "$so" | awk '{ print $3 }' | grep -v '^retro_' | head -n 3)
+    [ -z "$exported" ] || fail "the core exports more than retro_*: $exported"
+    hardening-check "$so" | grep -q 'Stack protected: yes' || fail "the core is not hardened"
+    echo "libretro-dromlin: $(dpkg-deb -f "$core_deb" Depends); $(nm -D --defined-only "$so" | grep -c ' retro_') entry points"
+else
+    fail "no libretro-dromlin package"
+fi
+
 dpkg-deb -x "$deb" "$work/files"
 hardening-check "$work/files/usr/games/dromlin" >"$work/hardening" 2>&1
 for feature in 'Position Independent Executable: yes' 'Stack protected: yes' \

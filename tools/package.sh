@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian source and binary packages with dpkg-buildpackage, from a copy of this
 # checkout, into build/package or the folder given: dromlin_VERSION.dsc and .tar.xz,
-# dromlin_VERSION_ARCH.deb with its -dbgsym package, the .buildinfo and the .changes.
+# dromlin_VERSION_ARCH.deb and libretro-dromlin_VERSION_ARCH.deb (the libretro core) with their
+# -dbgsym packages, the .buildinfo and the .changes.
 # Install it with: sudo apt install ./build/package/dromlin_*.deb
 # Prints the .deb's path; fails, saying why, when no package is made.
 #   tools/package.sh [OUT_DIR]
@@ -23,10 +24,10 @@ else
     tar -C "$here" --exclude=./build --exclude='./obj-*' -cf - . | tar -C "$work/dromlin-$version" -xf -
 fi
 echo "dromlin: building the Debian packages in $out (the first build takes about a minute)"
-rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_*
+rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_* "$out"/libretro-dromlin*
 status=0
 (cd "$work/dromlin-$version" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 || status=$?
-for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_*; do
+for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_* "$work"/libretro-dromlin*; do
     [ -f "$file" ] && mv "$file" "$out/"
 done
 package=$(ls "$out"/dromlin_*.deb 2>/dev/null | head -n 1)
