@@ -1,26 +1,34 @@
 #!/bin/sh
-# Builds a Debian armel sysroot for cross-building the game and running its tests under
-# qemu-arm-static: the SDL 1.2, SDL_image and SDL_mixer runtime and -dev packages, GoogleTest,
-# and every runtime library they load, unpacked with dpkg-deb (installing armel packages as
-# multiarch fails where the mirror's armel and amd64 versions of shared packages differ).
-#   tools/arm-sysroot.sh DIR
+# Builds a Debian ARM sysroot (armel by default; armhf or arm64 for the libretro core) for
+# cross-building the game and running its tests under qemu-user: the SDL 1.2, SDL_image and
+# SDL_mixer runtime and -dev packages, GoogleTest, and every runtime library they load,
+# unpacked with dpkg-deb (installing them as multiarch fails where the mirror's ARM and amd64
+# versions of shared packages differ).
+#   tools/arm-sysroot.sh DIR [armel|armhf|arm64]
 set -eu
 root=$1
+arch=${2:-armel}
+case $arch in
+armel) triplet=arm-linux-gnueabi ;;
+armhf) triplet=arm-linux-gnueabihf ;;
+arm64) triplet=aarch64-linux-gnu ;;
+*) echo "arm-sysroot: no architecture '$arch' (armel, armhf, arm64)" >&2; exit 2 ;;
+esac
 [ -f "$root/.complete" ] && exit 0
-echo "dromlin: fetching Debian's armel SDL libraries into $root (about half a minute)" >&2
+echo "dromlin: fetching Debian's $arch SDL libraries into $root (about half a minute)" >&2
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
-if ! dpkg --print-foreign-architectures | grep -qx armel; then
-    $sudo dpkg --add-architecture armel
+if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    $sudo dpkg --add-architecture "$arch"
 fi
 $sudo apt-get update -qq
-runtime="libsdl1.2debian:armel libsdl-image1.2:armel libsdl-mixer1.2:armel libstdc++6:armel"
-dev="libsdl1.2-dev:armel libsdl-image1.2-dev:armel libsdl-mixer1.2-dev:armel libgtest-dev:armel
-     libpng-dev:armel zlib1g-dev:armel"
+runtime="libsdl1.2debian:$arch libsdl-image1.2:$arch libsdl-mixer1.2:$arch libstdc++6:$arch"
+dev="libsdl1.2-dev:$arch libsdl-image1.2-dev:$arch libsdl-mixer1.2-dev:$arch libgtest-dev:$arch
+     libpng-dev:$arch zlib1g-dev:$arch"
 # The runtime libraries, followed through their dependencies; packages that hold no library
 # the game loads (tools, and sdl12-compat, the alternative to the real SDL 1.2) are left out.
 packages=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
-    --no-breaks --no-replaces --no-enhances $runtime 2>/dev/null | grep -v '^ ' | grep ':armel$' |
+    --no-breaks --no-replaces --no-enhances $runtime 2>/dev/null | grep -v '^ ' | grep ":$arch\$" |
     grep -vE '^(dpkg|tar|install-info|sysvinit-utils|libsdl1.2-compat|libsdl1.2-compat-shim):' |
     sort -u)
 debs=$(mktemp -d)
@@ -35,11 +43,11 @@ done
 # Every library that a library of the sysroot needs must be in it too (plugins that are only
 # ever opened at run time, in folders of their own, aside).
 missing=""
-for lib in $(find "$root/lib/arm-linux-gnueabi" "$root/usr/lib/arm-linux-gnueabi" \
-    "$root/usr/lib/arm-linux-gnueabi/pulseaudio" -maxdepth 1 -name '*.so*' -type f); do
-    for need in $(arm-linux-gnueabi-readelf -d "$lib" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        [ -e "$root/usr/lib/arm-linux-gnueabi/$need" ] || [ -e "$root/lib/arm-linux-gnueabi/$need" ] ||
-            [ -e "$root/usr/lib/arm-linux-gnueabi/pulseaudio/$need" ] || [ -e "$root/lib/$need" ] ||
+for lib in $(find "$root/lib/$triplet" "$root/usr/lib/$triplet" \
+    "$root/usr/lib/$triplet/pulseaudio" -maxdepth 1 -name '*.so*' -type f 2>/dev/null); do
+    for need in $(readelf -d "$lib" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ -e "$root/usr/lib/$triplet/$need" ] || [ -e "$root/lib/$triplet/$need" ] ||
+            [ -e "$root/usr/lib/$triplet/pulseaudio/$need" ] || [ -e "$root/lib/$need" ] ||
             missing="$missing $need"
     done
 done

@@ -22,7 +22,8 @@ debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
 test="$package $web $gp2x $debiannode lintian desktop-file-utils appstream man-db clang
       clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
       libsdl2-2.0-0 chromium npm xvfb openbox xdotool x11-apps x11-utils imagemagick valgrind
-      g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts $libretro retroarch strace"
+      g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts $libretro retroarch strace
+      g++-arm-linux-gnueabihf g++-aarch64-linux-gnu"
 case "${1:-}" in
 play) wanted=$play ;;
 package) wanted=$package ;;

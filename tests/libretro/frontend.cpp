@@ -293,6 +293,37 @@ unsigned consoleButtons() {
     return held;
 }
 
+// FNV-1a over bytes, folded into a running hash.
+std::uint64_t hashOf(const void *data, std::size_t size, std::uint64_t hash) {
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// From the state given: 600 frames of the scripted player, from frame 301 on; the hash of
+// every picture, every sample and the state at the end.
+std::uint64_t continueFrom(const std::vector<unsigned char> &state) {
+    if (!core.retro_unserialize(state.data(), state.size())) {
+        return 0;
+    }
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int f = 301; f <= 900; ++f) {
+        scriptedPad(f);
+        sound.clear();
+        core.retro_run();
+        hash = hashOf(picture.data(), picture.size() * 2, hash);
+        hash = hashOf(sound.data(), sound.size() * 2, hash);
+    }
+    const std::vector<unsigned char> end = saveState();
+    return hashOf(end.data(), end.size(), hash);
+}
+
+// The committed state of an x86-64 core after 300 frames, and the hash of what follows it.
+const std::string STATE_FILE = DROMLIN_SOURCE_DIR "/tests/libretro/state-x86-64.bin";
+const std::string HASH_FILE = DROMLIN_SOURCE_DIR "/tests/libretro/state-x86-64.hash";
+
 class Frontend : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -348,7 +379,8 @@ TEST_F(Frontend, ScriptedPlayGivesTheReplayToolsStateLinesAndPicture) {
     const std::string tool =
         run("cd '" + folder +
             "' && ln -sf '" DROMLIN_MEDIA
-            "' Media && printf 'demo game.demo\\ndraw tool.bmp\\n' | '" DROMLIN_REPLAY "'");
+            "' Media && printf 'demo game.demo\\ndraw tool.bmp\\n' | " DROMLIN_EMULATOR
+            " '" DROMLIN_REPLAY "'");
     std::istringstream toolLines(tool);
     std::string line;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -506,4 +538,49 @@ TEST_F(Frontend, LoadedAgainInOneProcessTheGameIsFreshAndItsFilesKept) {
     closeCore();
 }
 
+TEST_F(Frontend, AStateSavedOnAnotherMachineContinuesIdentically) {
+    std::ifstream in(STATE_FILE, std::ios::binary);
+    const std::vector<unsigned char> state((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    std::ifstream hashIn(HASH_FILE);
+    std::string expected;
+    std::getline(hashIn, expected);
+    ASSERT_FALSE(state.empty());
+    ASSERT_TRUE(startGame(folder));
+    ASSERT_EQ(state.size(), core.retro_serialize_size());
+    char got[32];
+    std::snprintf(got, sizeof got, "%016llx", static_cast<unsigned long long>(continueFrom(state)));
+    EXPECT_EQ(got, expected);
+    endGame();
+}
+
 } // namespace
+
+// --record-state: writes the x86-64 state and its hash anew (after a change of the state's
+// layout, on an x86-64 machine); otherwise the tests.
+int main(int argc, char **argv) {
+    if (argc == 2 && std::string(argv[1]) == "--record-state") {
+        const std::string folder = temporaryFolder();
+        if (!startGame(folder)) {
+            return 1;
+        }
+        for (int f = 1; f <= 300; ++f) {
+            scriptedPad(f);
+            core.retro_run();
+        }
+        const std::vector<unsigned char> state = saveState();
+        std::ofstream(STATE_FILE, std::ios::binary)
+            .write(reinterpret_cast<const char *>(state.data()),
+                   static_cast<std::streamsize>(state.size()));
+        char hash[32];
+        std::snprintf(hash, sizeof hash, "%016llx",
+                      static_cast<unsigned long long>(continueFrom(state)));
+        std::ofstream(HASH_FILE) << hash << "\n";
+        endGame();
+        run("rm -rf '" + folder + "'");
+        std::printf("state %zu bytes, hash %s\n", state.size(), hash);
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
