@@ -554,6 +554,54 @@ TEST_F(Frontend, AStateSavedOnAnotherMachineContinuesIdentically) {
     endGame();
 }
 
+// The core's music against the real SDL_mixer's, at the default volume, the full one and a
+// low one (where the truncation of the scaled distance from the middle shows).
+TEST_F(Frontend, TheMusicIsWhatSdlMixerPlays) {
+    if (std::string(DROMLIN_CAPTURE).empty()) {
+        GTEST_SKIP() << "no SDL_mixer of this machine to compare with";
+    }
+    const struct {
+        const char *volume;
+        int level;
+    } cases[] = {{"30", 38}, {"100", 128}, {"12.5", 16}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.volume);
+        std::ofstream(folder + "/volume.setting") << c.volume << "\n\n";
+        ASSERT_TRUE(startGame(folder));
+        sound.clear();
+        for (int f = 0; f < 600; ++f) {
+            core.retro_run();
+        }
+        endGame();
+        std::vector<unsigned char> ours;
+        for (std::size_t i = 0; i < sound.size(); i += 2) {
+            ASSERT_EQ(sound[i], sound[i + 1]) << "left and right differ at " << i / 2;
+            ours.push_back(static_cast<unsigned char>(sound[i] / 256 + 128));
+        }
+        const std::string raw = folder + "/mixer.raw";
+        std::remove(raw.c_str());
+        ASSERT_EQ(std::system(("'" DROMLIN_CAPTURE "' '" DROMLIN_MEDIA "/Harrowlight.ogg' " +
+                               std::to_string(c.level) + " " + std::to_string(ours.size()) + " '" +
+                               raw + "'")
+                                  .c_str()),
+                  0);
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Both from the song's first sound on: the device plays silence until the music starts.
+        const auto start = [](const std::vector<unsigned char> &v) {
+            return std::find_if(v.begin(), v.end(), [](unsigned char b) { return b != 128; }) - v.begin();
+        };
+        const auto a = static_cast<std::size_t>(start(ours)), b = static_cast<std::size_t>(start(theirs));
+        ASSERT_LT(a, ours.size());
+        ASSERT_LT(b + (ours.size() - a), theirs.size() + 1);
+        std::size_t same = 0;
+        while (a + same < ours.size() && b + same < theirs.size() && ours[a + same] == theirs[b + same]) {
+            ++same;
+        }
+        EXPECT_EQ(same, ours.size() - a) << "the first difference, at sample " << same;
+    }
+}
+
 } // namespace
 
 // --record-state: writes the x86-64 state and its hash anew (after a change of the state's
