@@ -99,6 +99,9 @@ extern int exitstatus;
 // For the platforms with keys: queues a joystick button event for every mapped key event
 // waiting in the queue, and calls fullscreenKey (where not null) on F11 or Alt+Enter.
 void translateKeys(void (*fullscreenKey)());
+// Queues the console's button going down or up, as joystick 0 reports it: what the platforms'
+// stand-ins for the buttons (keys, pads, touches, a RetroPad) hand to the input tracker.
+void pushButtonEvent(int button, bool down);
 
 // ---- The platform: one folder of app/ per kind of machine, each defining all of these ----
 // What the platform does, for the tests and the tools that must know:

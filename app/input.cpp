@@ -50,6 +50,15 @@ int mouseButtonOf(const SDL_Event &e) {
 
 } // namespace
 
+void pushButtonEvent(int button, bool down) {
+    SDL_Event twin{};
+    twin.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    twin.jbutton.which = 0;
+    twin.jbutton.button = static_cast<Uint8>(button);
+    twin.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&twin);
+}
+
 // All down events of a device are applied before all of its up events, whatever their order
 // in the queue: a tap shorter than a frame is never seen. The joystick's are the frame's, in
 // the order they came (applyButtonEvents applies them the same way).

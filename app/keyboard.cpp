@@ -51,13 +51,7 @@ void translateKeys(void (*fullscreenKey)()) {
         if (button < 0) {
             continue;
         }
-        SDL_Event twin{};
-        const bool down = peeked[i].type == SDL_KEYDOWN;
-        twin.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-        twin.jbutton.which = 0;
-        twin.jbutton.button = static_cast<Uint8>(button);
-        twin.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&twin);
+        pushButtonEvent(button, peeked[i].type == SDL_KEYDOWN);
     }
 }
 

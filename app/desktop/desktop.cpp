@@ -464,15 +464,6 @@ struct Pad {
 Pad pads[PADS];
 bool standing[JOYBUTTONS_TRACKED]; // the console buttons the pads hold down now
 
-void pushButton(int button, bool down) {
-    SDL_Event twin{};
-    twin.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    twin.jbutton.which = 0;
-    twin.jbutton.button = static_cast<Uint8>(button);
-    twin.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&twin);
-}
-
 void translatePads() {
     SDL_Event event;
     bool any = false;
@@ -517,7 +508,7 @@ void translatePads() {
     for (int button = 0; button < JOYBUTTONS_TRACKED; ++button) {
         if (wanted[button] != standing[button]) {
             standing[button] = wanted[button];
-            pushButton(button, wanted[button]);
+            pushButtonEvent(button, wanted[button]);
         }
     }
 }

@@ -115,23 +115,20 @@ void translateInput() {
         readInput != nullptr ? readInput(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT,
                                          RETRO_DEVICE_ID_ANALOG_X)
                              : 0;
-    const bool wanted[][2] = {
-        {held(RETRO_DEVICE_ID_JOYPAD_LEFT) || stick < -STICK_DEAD_ZONE, true},
-        {held(RETRO_DEVICE_ID_JOYPAD_RIGHT) || stick > STICK_DEAD_ZONE, true},
-        {held(RETRO_DEVICE_ID_JOYPAD_R), true},
-        {held(RETRO_DEVICE_ID_JOYPAD_L), true},
-        {held(RETRO_DEVICE_ID_JOYPAD_SELECT) && held(RETRO_DEVICE_ID_JOYPAD_START), true},
-    };
+    // Every button read every frame, so that the frontend sees the same reads whatever is held
+    // (a movie records the answers in their order).
+    const bool left = held(RETRO_DEVICE_ID_JOYPAD_LEFT), right = held(RETRO_DEVICE_ID_JOYPAD_RIGHT);
+    const bool louder = held(RETRO_DEVICE_ID_JOYPAD_R), quieter = held(RETRO_DEVICE_ID_JOYPAD_L);
+    const bool select = held(RETRO_DEVICE_ID_JOYPAD_SELECT),
+               start = held(RETRO_DEVICE_ID_JOYPAD_START);
+    const bool wanted[] = {left || stick < -STICK_DEAD_ZONE, right || stick > STICK_DEAD_ZONE,
+                           louder, quieter, select && start};
     const int buttons[] = {BTN_LEFT, BTN_RIGHT, BTN_VOLUP, BTN_VOLDOWN, BTN_SELECT};
     for (int i = 0; i < 5; ++i) {
         const std::uint32_t bit = 1u << buttons[i];
-        if (wanted[i][0] != ((padheld & bit) != 0)) {
+        if (wanted[i] != ((padheld & bit) != 0)) {
             padheld ^= bit;
-            SDL_Event event{};
-            event.jbutton.type = wanted[i][0] ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-            event.jbutton.button = static_cast<Uint8>(buttons[i]);
-            event.jbutton.state = wanted[i][0] ? SDL_PRESSED : SDL_RELEASED;
-            SDL_PushEvent(&event);
+            pushButtonEvent(buttons[i], wanted[i]);
         }
     }
 }

@@ -51,13 +51,6 @@ void frame() {
     }
 }
 
-void push(Uint32 type, Uint8 button) {
-    SDL_Event event{};
-    event.jbutton.type = type;
-    event.jbutton.button = button;
-    SDL_PushEvent(&event);
-}
-
 } // namespace
 
 // The page's own arguments: "--record FILE" for every game, so that its demo can be saved
@@ -143,7 +136,7 @@ EMSCRIPTEN_KEEPALIVE void webKey(int which, int down) {
 // A button of the console, from a touch: left, right, volume up or down.
 EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
     if (button == BTN_LEFT || button == BTN_RIGHT || button == BTN_VOLUP || button == BTN_VOLDOWN) {
-        push(down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP, static_cast<Uint8>(button));
+        pushButtonEvent(button, down != 0);
     }
 }
 
