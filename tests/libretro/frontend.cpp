@@ -586,16 +586,20 @@ TEST_F(Frontend, TheMusicIsWhatSdlMixerPlays) {
                                   .c_str()),
                   0);
         std::ifstream in(raw, std::ios::binary);
-        const std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(in)),
+                                                std::istreambuf_iterator<char>());
         // Both from the song's first sound on: the device plays silence until the music starts.
         const auto start = [](const std::vector<unsigned char> &v) {
-            return std::find_if(v.begin(), v.end(), [](unsigned char b) { return b != 128; }) - v.begin();
+            return std::find_if(v.begin(), v.end(), [](unsigned char b) { return b != 128; }) -
+                   v.begin();
         };
-        const auto a = static_cast<std::size_t>(start(ours)), b = static_cast<std::size_t>(start(theirs));
+        const auto a = static_cast<std::size_t>(start(ours)),
+                   b = static_cast<std::size_t>(start(theirs));
         ASSERT_LT(a, ours.size());
         ASSERT_LT(b + (ours.size() - a), theirs.size() + 1);
         std::size_t same = 0;
-        while (a + same < ours.size() && b + same < theirs.size() && ours[a + same] == theirs[b + same]) {
+        while (a + same < ours.size() && b + same < theirs.size() &&
+               ours[a + same] == theirs[b + same]) {
             ++same;
         }
         EXPECT_EQ(same, ours.size() - a) << "the first difference, at sample " << same;
