@@ -24,25 +24,29 @@ namespace {
 
 // ---- The frontend ----
 
+// The entry points the frontend calls.
+#define DROMLIN_ENTRIES(X)                                                                         \
+    X(retro_set_environment)                                                                       \
+    X(retro_set_video_refresh)                                                                     \
+    X(retro_set_audio_sample)                                                                      \
+    X(retro_set_audio_sample_batch)                                                                \
+    X(retro_set_input_poll)                                                                        \
+    X(retro_set_input_state)                                                                       \
+    X(retro_init)                                                                                  \
+    X(retro_deinit)                                                                                \
+    X(retro_api_version)                                                                           \
+    X(retro_get_system_av_info)                                                                    \
+    X(retro_load_game)                                                                             \
+    X(retro_unload_game)                                                                           \
+    X(retro_run)                                                                                   \
+    X(retro_serialize_size)                                                                        \
+    X(retro_serialize)                                                                             \
+    X(retro_unserialize)
+
 struct Core {
     void *library = nullptr;
 #define DROMLIN_ENTRY(name) decltype(&::name) name = nullptr;
-    DROMLIN_ENTRY(retro_set_environment)
-    DROMLIN_ENTRY(retro_set_video_refresh)
-    DROMLIN_ENTRY(retro_set_audio_sample)
-    DROMLIN_ENTRY(retro_set_audio_sample_batch)
-    DROMLIN_ENTRY(retro_set_input_poll)
-    DROMLIN_ENTRY(retro_set_input_state)
-    DROMLIN_ENTRY(retro_init)
-    DROMLIN_ENTRY(retro_deinit)
-    DROMLIN_ENTRY(retro_api_version)
-    DROMLIN_ENTRY(retro_get_system_av_info)
-    DROMLIN_ENTRY(retro_load_game)
-    DROMLIN_ENTRY(retro_unload_game)
-    DROMLIN_ENTRY(retro_run)
-    DROMLIN_ENTRY(retro_serialize_size)
-    DROMLIN_ENTRY(retro_serialize)
-    DROMLIN_ENTRY(retro_unserialize)
+    DROMLIN_ENTRIES(DROMLIN_ENTRY)
 #undef DROMLIN_ENTRY
 };
 
@@ -129,22 +133,7 @@ bool openCore() {
         ADD_FAILURE() << "no " #name;                                                              \
         return false;                                                                              \
     }
-    DROMLIN_ENTRY(retro_set_environment)
-    DROMLIN_ENTRY(retro_set_video_refresh)
-    DROMLIN_ENTRY(retro_set_audio_sample)
-    DROMLIN_ENTRY(retro_set_audio_sample_batch)
-    DROMLIN_ENTRY(retro_set_input_poll)
-    DROMLIN_ENTRY(retro_set_input_state)
-    DROMLIN_ENTRY(retro_init)
-    DROMLIN_ENTRY(retro_deinit)
-    DROMLIN_ENTRY(retro_api_version)
-    DROMLIN_ENTRY(retro_get_system_av_info)
-    DROMLIN_ENTRY(retro_load_game)
-    DROMLIN_ENTRY(retro_unload_game)
-    DROMLIN_ENTRY(retro_run)
-    DROMLIN_ENTRY(retro_serialize_size)
-    DROMLIN_ENTRY(retro_serialize)
-    DROMLIN_ENTRY(retro_unserialize)
+    DROMLIN_ENTRIES(DROMLIN_ENTRY)
 #undef DROMLIN_ENTRY
     return true;
 }
