@@ -22,19 +22,6 @@ namespace {
 
 bool quitrequested; // the host asked for the end during this frame
 
-// A playback's frame in place of the platform's: its milliseconds and its events.
-std::int32_t demoMs() {
-    return demoms[static_cast<std::size_t>(frames)];
-}
-const std::int32_t *demoEvents(int &count) {
-    const auto frame = static_cast<std::size_t>(frames);
-    const std::size_t start = demoeventat[frame];
-    const std::size_t end =
-        frame + 1 < demoeventat.size() ? demoeventat[frame + 1] : demoevents.size();
-    count = static_cast<int>(end - start);
-    return demoevents.data() + start;
-}
-
 } // namespace
 
 float timeFrame(std::int32_t ms) {
@@ -94,8 +81,9 @@ void runFrame(std::int32_t ms, const std::int32_t *events, int count) {
         for (int i = 0; i < count; ++i) {
             playbackstopped = playbackstopped || events[i] == BTN_SELECT;
         }
-        ms = demoMs();
-        events = demoEvents(count);
+        // A playback's frame in place of the platform's: its milliseconds and its events.
+        ms = demoms[static_cast<std::size_t>(frames)];
+        events = demoFrameEvents(static_cast<std::size_t>(frames), count);
         quit = count > 0 && events[count - 1] == QUIT_EVENT;
     }
     applyButtonEvents(events, count);

@@ -315,13 +315,6 @@ void BM_StartUpToFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The event codes of frame i of the demo read.
-const std::int32_t *eventsOf(std::size_t i, int &count) {
-    const std::size_t end = i + 1 < demoeventat.size() ? demoeventat[i + 1] : demoevents.size();
-    count = static_cast<int>(end - demoeventat[i]);
-    return demoevents.data() + demoeventat[i];
-}
-
 // Recording a game: the cost of one frame's line (written and flushed, as the game does), and
 // the size of a ten-minute game at 60 frames a second played as the committed demos were:
 // their own lines, over and over, to 36,000 frames.
@@ -348,7 +341,7 @@ void BM_RecordFrame(benchmark::State &state) {
         }
         const std::size_t i = static_cast<std::size_t>(written) % demoms.size();
         int count = 0;
-        const std::int32_t *events = eventsOf(i, count);
+        const std::int32_t *events = demoFrameEvents(i, count);
         state.ResumeTiming();
         recordFrame(demoms[i], events, count);
         if (++written % FRAMES == 0) {
@@ -363,7 +356,7 @@ void BM_RecordFrame(benchmark::State &state) {
     for (long f = 0; f < FRAMES; ++f) {
         const std::size_t i = static_cast<std::size_t>(f) % demoms.size();
         int count = 0;
-        const std::int32_t *events = eventsOf(i, count);
+        const std::int32_t *events = demoFrameEvents(i, count);
         recordFrame(demoms[i], events, count);
     }
     finishRecording(FRAMES);

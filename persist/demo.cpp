@@ -251,6 +251,14 @@ std::string readDemo(const char *path) {
     return problem;
 }
 
+const std::int32_t *demoFrameEvents(std::size_t frame, int &count) {
+    const std::size_t start = demoeventat[frame];
+    const std::size_t end =
+        frame + 1 < demoeventat.size() ? demoeventat[frame + 1] : demoevents.size();
+    count = static_cast<int>(end - start);
+    return demoevents.data() + start;
+}
+
 void startDemoGame() {
     seedRandom(demoseed);
     highscore = demobest;

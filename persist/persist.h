@@ -100,6 +100,8 @@ extern long demoframes;
 extern std::vector<std::int32_t> demoms;       // each frame's measured milliseconds
 extern std::vector<std::int32_t> demoevents;   // every frame's event codes, one after another
 extern std::vector<std::uint32_t> demoeventat; // where each frame's codes start in demoevents
+// The event codes of one frame of the demo read, and their count.
+const std::int32_t *demoFrameEvents(std::size_t frame, int &count);
 
 // Recording: the header (with highscore and volume as they are now); each frame's line,
 // flushed as it is written; the end line, synced. False where the file cannot be written.
