@@ -69,9 +69,11 @@ void tellPlayback() {
 
 bool recordGame(const char *path) {
     // Tried at once, so that a player who cannot record hears of it before playing.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = openRecording(path, O_APPEND);
     if (fd < 0) {
-        std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", path,
+                     errno == EINVAL || errno == ENXIO ? "not a regular file"
+                                                       : std::strerror(errno));
         return false;
     }
     close(fd);

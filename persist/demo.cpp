@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dromlin {
@@ -54,15 +55,63 @@ bool readCount(const std::string &word, unsigned long long most, unsigned long l
     return true;
 }
 
+// Whether the whole word is one decimal number: a sign, digits with at most one point among
+// them, and an exponent with digits; nothing before it or after it.
+bool isDecimal(const std::string &word) {
+    std::size_t at = word[0] == '+' || word[0] == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; at < word.size(); ++at) {
+        if (word[at] >= '0' && word[at] <= '9') {
+            ++digits;
+        } else if (word[at] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+        at += at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 2 : 1;
+        const std::size_t first = at;
+        while (at < word.size() && word[at] >= '0' && word[at] <= '9') {
+            ++at;
+        }
+        if (at == first) {
+            return false;
+        }
+    }
+    return at == word.size();
+}
+
 // A whole word that is a finite decimal number, into value.
 bool readFloat(const std::string &word, float &value) {
     float v = 0.0f;
-    if (word.empty() || word.find_first_not_of("0123456789.eE+-") != std::string::npos ||
-        !parseNumber(word.c_str(), word.size(), v) || !std::isfinite(v)) {
+    if (word.empty() || !isDecimal(word) || !parseNumber(word.c_str(), word.size(), v) ||
+        !std::isfinite(v)) {
         return false;
     }
     value = v;
     return true;
+}
+
+// The next line of file, its line feed taken off, NUL bytes and all, into text: at most most
+// bytes of it. 0 at the end of the file, 1 for a whole line, 2 for one that is too long, 3 for
+// a last line without its line feed.
+int readLine(std::FILE *file, std::string &text, std::size_t most) {
+    text.clear();
+    for (int c; (c = std::getc(file)) != EOF;) {
+        if (c == '\n') {
+            return 1;
+        }
+        if (text.size() == most) {
+            return 2;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    return text.empty() ? 0 : 3;
 }
 
 // One frame's events, checked, onto the end of codes: "d<button>" and "u<button>" for tracked
@@ -99,9 +148,23 @@ std::vector<std::string> wordsOf(const std::string &line) {
 
 } // namespace
 
+int openRecording(const char *path, int flags) {
+    // Without waiting, and a regular file only: a FIFO would wait for a reader, or block the
+    // game on every line.
+    const int fd =
+        open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | flags, 0644);
+    struct stat info;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool startRecording(const char *path, const char *game, unsigned seed) {
     // Replaced whole, as the player asked for this file; a crash keeps every line written.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = openRecording(path, O_TRUNC);
     if (fd < 0 || (recording = fdopen(fd, "w")) == nullptr) {
         if (fd >= 0) {
             close(fd);
@@ -149,10 +212,28 @@ bool finishRecording(long frames) {
 
 std::string readDemo(const char *path) {
     const std::string where = std::string(path) + ":";
-    std::FILE *file = std::fopen(path, "re");
-    if (file == nullptr) {
-        return where + " cannot be read: " + std::strerror(errno);
+    // Opened without waiting, and a regular file only: a FIFO would wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return where + "1: cannot be read: " + std::strerror(errno);
     }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return where + "1: not a regular file (a demo is one)";
+    }
+    std::FILE *file = fdopen(fd, "r");
+    if (file == nullptr) {
+        close(fd);
+        return where + "1: cannot be read: " + std::strerror(errno);
+    }
+    std::string problem = readDemoFile(file, path);
+    std::fclose(file);
+    return problem;
+}
+
+std::string readDemoFile(std::FILE *file, const char *path) {
+    const std::string where = std::string(path) + ":";
     demoms.clear();
     demoevents.clear();
     demoeventat.clear();
@@ -160,18 +241,15 @@ std::string readDemo(const char *path) {
     long line = 0;
     bool ended = false, quit = false;
     std::string text;
-    char buffer[MAX_LINE + 2];
     const auto bad = [&](const std::string &why) {
         problem = where + std::to_string(line) + ": " + why;
     };
-    while (problem.empty() && std::fgets(buffer, sizeof buffer, file) != nullptr) {
+    for (int got; problem.empty() && (got = readLine(file, text, MAX_LINE)) != 0;) {
         ++line;
-        text = buffer;
-        if (text.size() > MAX_LINE || text.back() != '\n') {
-            bad(text.size() > MAX_LINE ? "a line too long for a demo" : "the last line is cut off");
+        if (got != 1) {
+            bad(got == 2 ? "a line too long for a demo" : "the last line is cut off");
             break;
         }
-        text.pop_back();
         if (text.find('\0') != std::string::npos || text.find('\r') != std::string::npos) {
             bad("not a line of text");
             break;
@@ -239,9 +317,8 @@ std::string readDemo(const char *path) {
         }
     }
     if (problem.empty() && std::ferror(file) != 0) {
-        problem = where + " cannot be read: " + std::strerror(errno);
+        problem = where + std::to_string(line + 1) + ": cannot be read: " + std::strerror(errno);
     }
-    std::fclose(file);
     if (problem.empty() && line < 5) {
         problem = where + std::to_string(line + 1) + ": the demo ends inside its header";
     } else if (problem.empty() && !ended) {

@@ -105,6 +105,9 @@ const std::int32_t *demoFrameEvents(std::size_t frame, int &count);
 
 // Recording: the header (with highscore and volume as they are now); each frame's line,
 // flushed as it is written; the end line, synced. False where the file cannot be written.
+// openRecording opens the file for it, with the flags added, without waiting: a regular file
+// or one it creates, never a FIFO or a device (-1, errno EINVAL); the caller closes it.
+int openRecording(const char *path, int flags);
 bool startRecording(const char *path, const char *game, unsigned seed);
 void recordFrame(std::int32_t ms, const std::int32_t *events, int count);
 bool isRecording();
@@ -112,6 +115,8 @@ bool finishRecording(long frames);
 // Reads and checks the whole demo; "" when it can be played, or one line naming the file and
 // the line of the first fault.
 std::string readDemo(const char *path);
+// The same from a file open for reading, named path in the messages (the fuzzer's way in).
+std::string readDemoFile(std::FILE *file, const char *path);
 // The game's start as the demo recorded it: the seed, the best score, the volume, the round.
 void startDemoGame();
 

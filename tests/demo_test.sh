@@ -64,7 +64,16 @@ sed '30s/$/ q/' "$good" >"$work/bad/quit"
 printf 'dromlin-demo 1\ngame 1\nseed 1\nbest 0\nvolume 30\n' >"$work/bad/header"
 awk 'BEGIN { printf "dromlin-demo 1\ngame 1\nseed 1\nbest 0\nvolume 30\n"; s = sprintf("%2000s", ""); print "f 16 " s }' >"$work/bad/long"
 printf 'P6\n1 1\n255\n\0\0\0' >"$work/bad/binary"
-for name in truncated cut reordered corrupted version seed milliseconds button quit header long binary; do
+# A NUL that begins a line after a line of 16 bytes or more (it read before the buffer once).
+printf 'dromlin-demo 1\ngame 1.0.0-abcdefghijklmnop\n\0seed 1\nbest 0\nvolume 30\nend 0 0\n' >"$work/bad/nul"
+# Numbers with something after them: each must be a whole word.
+for junk in 1.5-3 12e3e4 1..2 1e; do
+    sed "4s/.*/best $junk/" "$good" >"$work/bad/number$junk"
+done
+sed '5s/.*/volume 50-/' "$good" >"$work/bad/volume"
+mkfifo "$work/bad/fifo" # no writer: a playback must not wait for one
+for name in truncated cut reordered corrupted version seed milliseconds button quit header long binary \
+    nul number1.5-3 number12e3e4 number1..2 number1e volume fifo; do
     bad="$work/bad/$name"
     (cd "$work/home" && timeout 20 ${DROMLIN_EMULATOR:-} "$game" --play "$bad") >"$work/bad.out" 2>&1
     gs=$?
@@ -76,6 +85,23 @@ for name in truncated cut reordered corrupted version seed milliseconds button q
         fail "$name: the tool (status $ts) says $(head -c 200 "$work/badtool.out")"
     echo "$name: $(cat "$work/bad.out")"
 done
+
+# Recording into a FIFO: refused at once, whether it has a reader or not.
+mkfifo "$work/record.fifo"
+(cd "$work/home" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 ${DROMLIN_EMULATOR:-} \
+    "$game" --record "$work/record.fifo") >"$work/fifo.out" 2>&1
+fs=$?
+[ "$fs" = 2 ] && grep -q "not a regular file" "$work/fifo.out" ||
+    fail "--record into a FIFO (status $fs): $(head -c 200 "$work/fifo.out")"
+timeout 30 cat "$work/record.fifo" >/dev/null &
+reader=$!
+(cd "$work/home" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 ${DROMLIN_EMULATOR:-} \
+    "$game" --record "$work/record.fifo") >"$work/fifo.out" 2>&1
+fs=$?
+kill "$reader" 2>/dev/null
+[ "$fs" = 2 ] && grep -q "not a regular file" "$work/fifo.out" ||
+    fail "--record into a FIFO with a reader (status $fs): $(head -c 200 "$work/fifo.out")"
+echo "record into a FIFO: $(cat "$work/fifo.out")"
 
 # The shortest demos a game can leave (no frames, one, a quit in the first) play to their
 # recorded end in the game as in the tool (the tool's trace: tests/traces/demo-edges).
