@@ -317,14 +317,19 @@ bool resolveLinks(const char *name, Path out) {
     return false; // a loop of links
 }
 
-void syncDirectoryOf(const char *path) {
-    Path dir;
+// The folder that holds path.
+void folderOf(const char *path, Path dir) {
     const char *slash = std::strrchr(path, '/');
     if (slash == nullptr) {
         join(dir, ".", "");
     } else {
         std::snprintf(dir, PATH_LIMIT, "%.*s", static_cast<int>(slash - path) + 1, path);
     }
+}
+
+void syncDirectoryOf(const char *path) {
+    Path dir;
+    folderOf(path, dir);
     const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
@@ -357,18 +362,33 @@ bool temporaryName(const char *target, int n, Path out) {
     return m > 0 && m < PATH_LIMIT;
 }
 
+// Whether the open file holds exactly what a save writes: a number in the file's format.
+bool holdsASavedNumber(int fd, const struct stat &info) {
+    char bytes[32];
+    if (info.st_size <= 0 || info.st_size >= static_cast<off_t>(sizeof bytes)) {
+        return false;
+    }
+    const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
+    float value = 0.0f;
+    return n == info.st_size && parseNumber(bytes, static_cast<std::size_t>(n), value) &&
+           formatNumber(value) == std::string(bytes, static_cast<std::size_t>(n));
+}
+
 // A temporary that nobody holds locked was left by a save that never ended (the game was
-// killed): removed. Another save's, still locked, is passed by; so is a name that no longer
-// stands for the file locked here (its save has renamed it, and another has taken the name).
-// Only at start-up: a save that removed stale ones in its way could take a name from under a
-// save about to rename it.
+// killed): removed, but only where it is unmistakably one the game made: a regular file of the
+// player's, holding a saved number, under a temporary's name. Anything else of that name (a
+// file of somebody else's beside a linked target) is left alone. Another save's, still
+// locked, is passed by; so is a name that no longer stands for the file locked here (its save
+// has renamed it, and another has taken the name). Only at start-up: a save that removed
+// stale ones in its way could take a name from under a save about to rename it.
 void removeIfStale(const char *temporary) {
     const int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
     struct stat locked, named;
-    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == geteuid() &&
+        holdsASavedNumber(fd, locked) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         lstat(temporary, &named) == 0 && named.st_ino == locked.st_ino &&
         named.st_dev == locked.st_dev) {
         unlink(temporary);
@@ -456,17 +476,28 @@ void writeNumberFile(const char *name, float value) {
     if (!resolveLinks(name, target)) {
         return;
     }
-    // The open that a plain save would make decides, without truncating anything yet.
-    const int existing = open(target, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // The open that a plain save would make decides, without truncating anything yet. Another
+    // game's save may rename a new file over the one just opened: one that no name stands for
+    // any more is let go for the file that replaced it.
+    int existing = -1;
     struct stat info;
-    if (existing < 0) {
-        if (errno != ENOENT) {
-            return; // read-only, another user's, a directory, a FIFO without a reader...
+    for (int tries = 0;; ++tries) {
+        existing = open(target, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (existing < 0) {
+            if (errno != ENOENT) {
+                return; // read-only, another user's, a directory, a FIFO without a reader...
+            }
+            info.st_mode = 0666; // a new file, as a plain open would create it
+            break;
         }
-        info.st_mode = 0666; // a new file, as a plain open would create it
-    } else if (fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(existing);
+            return;
+        }
+        if (info.st_nlink > 0 || tries == 8) {
+            break;
+        }
         close(existing);
-        return;
     }
     const bool replaceable = existing < 0 || (info.st_uid == geteuid() && info.st_nlink == 1);
     bool replaced = false;
@@ -527,11 +558,33 @@ void loadHighscore() {
     saveNewHighscore();
 }
 
+// Another game of the same player may have saved a higher best since this one read the file:
+// under a lock on the folder, which every game's save of the best takes, the file keeps the
+// higher of the two and this game takes it. The file's six digits are the measure (308.999847
+// is stored as 309, which is this game's own best, not a higher one). With one game, as on the
+// console, the file never holds more than the game's best, and this is the plain save.
 void saveHighscore() {
     if (replaying) {
         return;
     }
-    writeNumberFile(scorePath(), highscore);
+    Path folder;
+    folderOf(scorePath(), folder);
+    const int lock = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0) {
+        flock(lock, LOCK_EX);
+    }
+    float stored = -INFINITY, own = highscore;
+    readNumberFile(scorePath(), stored);
+    const std::string kept = formatNumber(highscore);
+    parseNumber(kept.data(), kept.size(), own);
+    if (stored > own) {
+        highscore = stored;
+    } else {
+        writeNumberFile(scorePath(), highscore);
+    }
+    if (lock >= 0) {
+        close(lock); // and the lock with it
+    }
 }
 
 void saveNewHighscore() {

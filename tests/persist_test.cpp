@@ -202,6 +202,57 @@ TEST_F(Files, EqualScoreWritesNothing) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// Two games of one player in one folder: each saves its best when a round beats it. A later
+// save never lowers what another game has stored since, and the game takes the higher best.
+TEST_F(Files, ABestThatAnotherGameSavedIsNeverLowered) {
+    struct Case {
+        const char *stored; // what the file holds when this game saves, "" for no file
+        float best;         // this game's new best
+        const char *after;  // the file then
+        float taken;        // this game's best then
+    };
+    const Case cases[] = {
+        {"354.8\n\n", 309.56f, "354.8\n\n", 354.8f},      // another game's higher best stays
+        {"100\n\n", 309.56f, "309.56\n\n", 309.56f},      // a lower one is replaced
+        {"", 61.5f, "61.5\n\n", 61.5f},                   // no file yet
+        {"309\n\n", 308.999847f, "309\n\n", 308.999847f}, // its own best, as the file keeps it
+        {"-3\n\n", 0.0f, "0\n\n", 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::remove("Dromlin.score");
+        if (c.stored[0] != '\0') {
+            writeFile("Dromlin.score", c.stored);
+        }
+        highscore = c.best;
+        saveHighscore();
+        EXPECT_EQ(readFile("Dromlin.score"), c.after);
+        EXPECT_EQ(highscore, c.taken);
+    }
+}
+
+// The clean-up of stale temporaries beside a target that a link leads to, in another folder:
+// only what a killed save of the game's leaves is removed, never another file of that name.
+TEST_F(Files, OnlyTheGamesOwnTemporariesAreRemoved) {
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    writeFile("elsewhere/Dromlin.score", "5\n\n");
+    ASSERT_EQ(symlink("elsewhere/Dromlin.score", "Dromlin.score"), 0);
+    const char *theirs[] = {"elsewhere/Dromlin.score.new", "elsewhere/Dromlin.score.new.3",
+                            "elsewhere/Dromlin.score.new.4", "elsewhere/Dromlin.score.new.6"};
+    writeFile(theirs[0], "somebody's notes\n");
+    writeFile(theirs[1], "");
+    writeFile(theirs[2], "12\n\n\n"); // a number, but not as a save writes it
+    ASSERT_EQ(mkdir(theirs[3], 0755), 0);
+    writeFile("elsewhere/Dromlin.score.new.1", "7\n\n"); // a killed save's
+    loadHighscore();
+    EXPECT_EQ(highscore, 5);
+    for (const char *name : theirs) {
+        EXPECT_TRUE(exists(name)) << name;
+    }
+    EXPECT_EQ(readFile(theirs[0]), "somebody's notes\n");
+    EXPECT_FALSE(exists("elsewhere/Dromlin.score.new.1"));
+}
+
 TEST_F(Files, FailedWritesLoseNothingInMemory) {
     // As root no file mode stops a write, so take the directory itself away.
     const std::string gone = dir.file("gone");
