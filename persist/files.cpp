@@ -362,10 +362,14 @@ bool temporaryName(const char *target, int n, Path out) {
     return m > 0 && m < PATH_LIMIT;
 }
 
-// Whether the open file holds exactly what a save writes: a number in the file's format.
+// Whether the open file holds exactly what a save writes, a number in the file's format, or
+// nothing yet (a save killed between making its temporary and writing it).
 bool holdsASavedNumber(int fd, const struct stat &info) {
     char bytes[32];
-    if (info.st_size <= 0 || info.st_size >= static_cast<off_t>(sizeof bytes)) {
+    if (info.st_size == 0) {
+        return true;
+    }
+    if (info.st_size < 0 || info.st_size >= static_cast<off_t>(sizeof bytes)) {
         return false;
     }
     const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
@@ -376,11 +380,11 @@ bool holdsASavedNumber(int fd, const struct stat &info) {
 
 // A temporary that nobody holds locked was left by a save that never ended (the game was
 // killed): removed, but only where it is unmistakably one the game made: a regular file of the
-// player's, holding a saved number, under a temporary's name. Anything else of that name (a
-// file of somebody else's beside a linked target) is left alone. Another save's, still
-// locked, is passed by; so is a name that no longer stands for the file locked here (its save
-// has renamed it, and another has taken the name). Only at start-up: a save that removed
-// stale ones in its way could take a name from under a save about to rename it.
+// player's, holding a saved number or nothing, under a temporary's name. Anything else of that name
+// (a file of somebody else's beside a linked target) is left alone. Another save's, still locked,
+// is passed by; so is a name that no longer stands for the file locked here (its save has renamed
+// it, and another has taken the name). Only at start-up: a save that removed stale ones in its way
+// could take a name from under a save about to rename it.
 void removeIfStale(const char *temporary) {
     const int fd = open(temporary, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

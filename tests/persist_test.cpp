@@ -240,10 +240,11 @@ TEST_F(Files, OnlyTheGamesOwnTemporariesAreRemoved) {
     const char *theirs[] = {"elsewhere/Dromlin.score.new", "elsewhere/Dromlin.score.new.3",
                             "elsewhere/Dromlin.score.new.4", "elsewhere/Dromlin.score.new.6"};
     writeFile(theirs[0], "somebody's notes\n");
-    writeFile(theirs[1], "");
+    writeFile(theirs[1], "x");
     writeFile(theirs[2], "12\n\n\n"); // a number, but not as a save writes it
     ASSERT_EQ(mkdir(theirs[3], 0755), 0);
-    writeFile("elsewhere/Dromlin.score.new.1", "7\n\n"); // a killed save's
+    writeFile("elsewhere/Dromlin.score.new.1", "7\n\n"); // killed saves'
+    writeFile("elsewhere/Dromlin.score.new.2", "");
     loadHighscore();
     EXPECT_EQ(highscore, 5);
     for (const char *name : theirs) {
@@ -251,6 +252,7 @@ TEST_F(Files, OnlyTheGamesOwnTemporariesAreRemoved) {
     }
     EXPECT_EQ(readFile(theirs[0]), "somebody's notes\n");
     EXPECT_FALSE(exists("elsewhere/Dromlin.score.new.1"));
+    EXPECT_FALSE(exists("elsewhere/Dromlin.score.new.2"));
 }
 
 TEST_F(Files, FailedWritesLoseNothingInMemory) {
@@ -536,8 +538,8 @@ TEST_F(Files, AKillDuringASaveLeavesTheOldValueOrTheNew) {
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed to start";
-            // What the game's next start does first: the killed save's temporary goes.
-            removeStaleTemporaries((here + "/Dromlin.score").c_str());
+            // What the player's next game does first: the killed save's temporary goes.
+            ASSERT_TRUE(asPlayer(here, [] { removeStaleTemporaries("Dromlin.score"); }));
             const std::string bytes = readFile(here + "/Dromlin.score");
             float value = -1;
             ASSERT_TRUE(parseNumber(bytes.data(), bytes.size(), value)) << round << ": " << bytes;
