@@ -93,7 +93,8 @@ bool recordGame(const char *path);
 // of the player's; false, with one line on stderr naming the file and line, where it cannot
 // be played.
 bool playGame(const char *path);
-// What the program ends with: 0, or 1 where a playback ended otherwise than its recording.
+// What the program ends with: 0; 1 where a playback ended otherwise than its recording, 3 where
+// the player stopped it.
 extern int exitstatus;
 
 // For the platforms with keys: queues a joystick button event for every mapped key event

@@ -51,6 +51,7 @@ std::string recordpath; // where the game is recorded; empty when it is not
 void tellPlayback() {
     if (playbackstopped) {
         std::fprintf(stderr, "dromlin: playback stopped at frame %ld of %ld\n", frames, demoframes);
+        exitstatus = 3;
     } else if (playbackReached()) {
         std::fprintf(stderr,
                      "dromlin: playback reached the recorded end: best %.9g after %ld frames\n",

@@ -31,6 +31,23 @@ namespace {
 std::FILE *recording;
 constexpr std::size_t MAX_LINE = 1024;
 
+// Text from a file, as a message may show it: in quotes, every byte that is not printable
+// ASCII (a terminal's escape sequences among them) as \xHH.
+std::string quoted(const std::string &text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 std::string numberText(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
@@ -55,41 +72,10 @@ bool readCount(const std::string &word, unsigned long long most, unsigned long l
     return true;
 }
 
-// Whether the whole word is one decimal number: a sign, digits with at most one point among
-// them, and an exponent with digits; nothing before it or after it.
-bool isDecimal(const std::string &word) {
-    std::size_t at = word[0] == '+' || word[0] == '-' ? 1 : 0;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; at < word.size(); ++at) {
-        if (word[at] >= '0' && word[at] <= '9') {
-            ++digits;
-        } else if (word[at] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
-        at += at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 2 : 1;
-        const std::size_t first = at;
-        while (at < word.size() && word[at] >= '0' && word[at] <= '9') {
-            ++at;
-        }
-        if (at == first) {
-            return false;
-        }
-    }
-    return at == word.size();
-}
-
 // A whole word that is a finite decimal number, into value.
 bool readFloat(const std::string &word, float &value) {
     float v = 0.0f;
-    if (word.empty() || !isDecimal(word) || !parseNumber(word.c_str(), word.size(), v) ||
+    if (word.empty() || !isDecimalWord(word) || !parseNumber(word.c_str(), word.size(), v) ||
         !std::isfinite(v)) {
         return false;
     }
@@ -260,7 +246,7 @@ std::string readDemoFile(std::FILE *file, const char *path) {
             if (words.size() != 2 || words[0] != DEMO_FORMAT) {
                 bad("not a dromlin demo");
             } else if (words[1] != std::to_string(DEMO_VERSION)) {
-                bad("a demo of format " + words[1] + "; this game plays format " +
+                bad("a demo of format " + quoted(words[1]) + "; this game plays format " +
                     std::to_string(DEMO_VERSION));
             }
         } else if (line == 2) {

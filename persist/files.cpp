@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
@@ -261,6 +264,178 @@ void readNumberFile(const char *name, float &target) {
     }
     close(fd);
     scanner.finish(target);
+}
+
+bool isDecimalWord(const std::string &word) {
+    std::size_t at = word[0] == '+' || word[0] == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; at < word.size(); ++at) {
+        if (word[at] >= '0' && word[at] <= '9') {
+            ++digits;
+        } else if (word[at] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+        at += at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 2 : 1;
+        const std::size_t first = at;
+        while (at < word.size() && word[at] >= '0' && word[at] <= '9') {
+            ++at;
+        }
+        if (at == first) {
+            return false;
+        }
+    }
+    return at == word.size();
+}
+
+
+namespace {
+
+bool sameLetters(const std::string &word, std::size_t at, const char *lower) {
+    for (std::size_t i = 0; lower[i] != '\0'; ++i, ++at) {
+        if (at >= word.size() || (word[at] | 0x20) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int hexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0'
+           : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                     : -1;
+}
+
+// A hexadecimal number from at (after its "0x") to the word's end, correctly rounded to a
+// float; false where the word holds anything else.
+bool parseHex(const std::string &word, std::size_t at, bool negative, float &value) {
+    std::uint64_t mantissa = 0; // the first 15 digits, 60 bits
+    bool sticky = false;        // a digit beyond them was not 0
+    long long exponent = 0;     // value = mantissa x 2^exponent
+    int digits = 0, kept = 0;
+    bool point = false;
+    for (; at < word.size(); ++at) {
+        const int d = hexDigit(word[at]);
+        if (d >= 0) {
+            ++digits;
+            if (kept < 15) {
+                mantissa = mantissa << 4 | static_cast<unsigned>(d);
+                kept += mantissa != 0 ? 1 : 0;
+                exponent -= point ? 4 : 0;
+            } else {
+                sticky = sticky || d != 0;
+                exponent += point ? 0 : 4;
+            }
+        } else if (word[at] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (at < word.size() && (word[at] | 0x20) == 'p') {
+        ++at;
+        const bool down = at < word.size() && word[at] == '-';
+        at += at < word.size() && (word[at] == '+' || word[at] == '-') ? 1 : 0;
+        long long power = 0;
+        const std::size_t first = at;
+        for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at) {
+            power = power < 100000 ? power * 10 + (word[at] - '0') : power;
+        }
+        if (at == first) {
+            return false;
+        }
+        exponent += down ? -power : power;
+    }
+    if (at != word.size()) {
+        return false;
+    }
+    if (mantissa == 0) {
+        value = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    int top = 63;
+    while ((mantissa >> top & 1) == 0) {
+        --top;
+    }
+    const long long lead = exponent + top; // the power of two of the leading bit
+    if (lead > 127) {
+        value = negative ? -INFINITY : INFINITY;
+        return true;
+    }
+    // The weight of the float's last bit: 24 bits below a normal number's lead, 2^-149 below.
+    const long long last = std::max(lead - 23, -149LL);
+    const long long shift = last - exponent;
+    std::uint64_t significand;
+    if (shift <= 0) {
+        significand = mantissa << -shift; // exact: at most 24 bits
+    } else if (shift > 62) {
+        significand = 0; // below half of the smallest float
+    } else {
+        significand = mantissa >> shift;
+        const std::uint64_t rest = mantissa & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        // To nearest; a tie (nothing dropped beyond the half) to even.
+        if (rest > half || (rest == half && (sticky || (significand & 1) != 0))) {
+            ++significand;
+        }
+    }
+    const float magnitude = std::ldexp(static_cast<float>(significand), static_cast<int>(last));
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
+bool parseFloatWord(const std::string &word, float &value) {
+    if (word.empty()) {
+        return false;
+    }
+    const bool negative = word[0] == '-';
+    const std::size_t at = word[0] == '+' || word[0] == '-' ? 1 : 0;
+    if (isDecimalWord(word)) {
+        if (!parseNumber(word.data(), word.size(), value)) {
+            value = negative ? -INFINITY : INFINITY; // beyond the float range, as strtof says
+        }
+        return true;
+    }
+    if (word.size() > at + 2 && word[at] == '0' && (word[at + 1] | 0x20) == 'x') {
+        return parseHex(word, at + 2, negative, value);
+    }
+    if ((word.size() == at + 3 && sameLetters(word, at, "inf")) ||
+        (word.size() == at + 8 && sameLetters(word, at, "infinity"))) {
+        value = negative ? -INFINITY : INFINITY;
+        return true;
+    }
+    if (sameLetters(word, at, "nan")) {
+        std::size_t end = at + 3;
+        if (end < word.size() && word[end] == '(') {
+            ++end;
+            while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) != 0 ||
+                                         word[end] == '_')) {
+                ++end;
+            }
+            if (end >= word.size() || word[end] != ')') {
+                return false;
+            }
+            ++end;
+        }
+        if (end != word.size()) {
+            return false;
+        }
+        value = std::copysign(std::numeric_limits<float>::quiet_NaN(), negative ? -1.0f : 1.0f);
+        return true;
+    }
+    return false;
 }
 
 // ---- Writing ----

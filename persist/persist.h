@@ -44,6 +44,13 @@ void saveVolume();
 // The number at the start of text (after white space), correctly rounded to single
 // precision; false, leaving target alone, when there is none or it is beyond the float range.
 bool parseNumber(const char *text, std::size_t length, float &target);
+// Whether the whole word is one decimal number: a sign, digits with at most one point among
+// them, and an exponent with digits; nothing before it or after it.
+bool isDecimalWord(const std::string &word);
+// The whole word as strtof reads one, correctly rounded on every C library: a decimal number
+// (beyond the float range, infinity), a hexadecimal one ("0x1.8p3"), "inf", "infinity",
+// "nan" or "nan(...)", in any case, with a sign or not. False for anything else.
+bool parseFloatWord(const std::string &word, float &value);
 // The bytes of a file holding value: six significant digits and two line feeds.
 std::string formatNumber(float value);
 // Reads the number of the named file into target, with bounded memory whatever the file's

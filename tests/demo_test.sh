@@ -72,8 +72,10 @@ for junk in 1.5-3 12e3e4 1..2 1e; do
 done
 sed '5s/.*/volume 50-/' "$good" >"$work/bad/volume"
 mkfifo "$work/bad/fifo" # no writer: a playback must not wait for one
+# A terminal's escape sequence where the format's version stands: shown escaped, never raw.
+{ printf 'dromlin-demo \033]0;owned\007\033[2J\n'; sed -n '2,$p' "$good"; } >"$work/bad/escape"
 for name in truncated cut reordered corrupted version seed milliseconds button quit header long binary \
-    nul number1.5-3 number12e3e4 number1..2 number1e volume fifo; do
+    nul number1.5-3 number12e3e4 number1..2 number1e volume fifo escape; do
     bad="$work/bad/$name"
     (cd "$work/home" && timeout 20 ${DROMLIN_EMULATOR:-} "$game" --play "$bad") >"$work/bad.out" 2>&1
     gs=$?
@@ -83,6 +85,10 @@ for name in truncated cut reordered corrupted version seed milliseconds button q
         fail "$name: the game (status $gs) says $(head -c 200 "$work/bad.out")"
     [ "$ts" = 2 ] && grep -q "^dromlin-replay: $bad:[0-9]*: " "$work/badtool.out" ||
         fail "$name: the tool (status $ts) says $(head -c 200 "$work/badtool.out")"
+    if [ "$(tr -d '\033' <"$work/bad.out" | wc -c)" != "$(wc -c <"$work/bad.out")" ] ||
+        [ "$(tr -d '\033' <"$work/badtool.out" | wc -c)" != "$(wc -c <"$work/badtool.out")" ]; then
+        fail "$name: an escape byte reached the terminal"
+    fi
     echo "$name: $(cat "$work/bad.out")"
 done
 
@@ -102,6 +108,17 @@ kill "$reader" 2>/dev/null
 [ "$fs" = 2 ] && grep -q "not a regular file" "$work/fifo.out" ||
     fail "--record into a FIFO with a reader (status $fs): $(head -c 200 "$work/fifo.out")"
 echo "record into a FIFO: $(cat "$work/fifo.out")"
+
+# A playback stopped before its end (here by SIGTERM) says so and ends with a status of its own.
+launch "$work/home" "$work/stop.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --play "$good"
+kill_at_exit "$gamepid"
+sleep 1
+kill -TERM "$gamepid"
+status=none
+ended "$gamepid" 100 || fail "the stopped playback did not end"
+[ "$status" = 3 ] && grep -q 'playback stopped at frame' "$work/stop.log" ||
+    fail "a stopped playback (status $status): $(grep dromlin: "$work/stop.log" | head -c 300)"
+echo "stopped playback: status $status, $(grep 'playback stopped' "$work/stop.log")"
 
 # The shortest demos a game can leave (no frames, one, a quit in the first) play to their
 # recorded end in the game as in the tool (the tool's trace: tests/traces/demo-edges).

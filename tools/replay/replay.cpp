@@ -8,6 +8,7 @@
 #include "tools/replay/headless.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -52,19 +53,13 @@ struct Script {
     long line = 0;
     std::vector<std::string> words;
 
+    // Every form strtof takes, through the game's own reader, correctly rounded on every C
+    // library (newlib's strtof rounds twice, and takes no "nan(...)").
     float number(std::size_t i) const {
         const std::string &word = words.at(i);
-        char *end = nullptr;
-        const float value = std::strtof(word.c_str(), &end);
-        if (end == word.c_str() || *end != '\0') {
+        float value = 0.0f;
+        if (!parseFloatWord(word, value)) {
             fail(line, "not a number: " + word);
-        }
-        // Plain decimals through the game's own reader, correctly rounded on every C library
-        // (newlib's strtof rounds twice); nan, inf and hexadecimal forms stay strtof's.
-        float exact = value;
-        if (word.find_first_not_of("0123456789+-.eE") == std::string::npos &&
-            parseNumber(word.data(), word.size(), exact)) {
-            return exact;
         }
         return value;
     }
@@ -198,12 +193,19 @@ int main() {
         if (text.find('\0') != std::string::npos) {
             fail(script.line, "a NUL byte in the line");
         }
-        std::istringstream in(text);
-        script.words.clear();
-        for (std::string word; in >> word;) {
-            script.words.push_back(word);
+        if (text.find_first_of("\t\v\f\r") != std::string::npos) {
+            fail(script.line, "white space other than spaces in the line");
         }
-        if (script.words.empty() || script.words[0][0] == '#') {
+        // Words apart by spaces only.
+        script.words.clear();
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            if (end > at) {
+                script.words.push_back(text.substr(at, end - at));
+            }
+            at = end + 1;
+        }
+        if (script.words.empty() || text[0] == '#') {
             continue;
         }
         execute(script);
