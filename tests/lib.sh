@@ -1,5 +1,11 @@
 # Helpers of the scripted tests; sourced by them, never run on its own.
 
+# Each test sets every SDL driver and setting it relies on: none of the caller's (an exported
+# SDL_VIDEODRIVER=dummy, say) reaches the programs it runs.
+for name in $(env | sed -n 's/^\(SDL[A-Za-z0-9_]*\)=.*/\1/p'); do
+    unset "$name"
+done
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
