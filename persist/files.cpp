@@ -2,17 +2,17 @@
 #include "persist/persist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
-#include <limits>
-#include <string>
 #include <fcntl.h>
+#include <limits>
 #include <locale.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,7 +295,6 @@ bool isDecimalWord(const std::string &word) {
     return at == word.size();
 }
 
-
 namespace {
 
 bool sameLetters(const std::string &word, std::size_t at, const char *lower) {
@@ -308,9 +307,9 @@ bool sameLetters(const std::string &word, std::size_t at, const char *lower) {
 }
 
 int hexDigit(char c) {
-    return c >= '0' && c <= '9' ? c - '0'
+    return c >= '0' && c <= '9'                     ? c - '0'
            : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
-                                                     : -1;
+                                                    : -1;
 }
 
 // A hexadecimal number from at (after its "0x") to the word's end, correctly rounded to a
@@ -420,8 +419,8 @@ bool parseFloatWord(const std::string &word, float &value) {
         std::size_t end = at + 3;
         if (end < word.size() && word[end] == '(') {
             ++end;
-            while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) != 0 ||
-                                         word[end] == '_')) {
+            while (end < word.size() &&
+                   (std::isalnum(static_cast<unsigned char>(word[end])) != 0 || word[end] == '_')) {
                 ++end;
             }
             if (end >= word.size() || word[end] != ')') {

@@ -123,18 +123,45 @@ TEST(FileFormat, ReaderStopsAtTheEndOfItsInput) {
 
 // Every form strtof takes, as glibc's correctly rounded strtof reads it, whole words only.
 TEST(FileFormat, FloatWordsReadAsStrtofReadsThem) {
-    std::vector<std::string> words = {
-        "1", "-2.5", "+.5", "1e-50", "1e39", "-1e39", "3.4028236e38", "0x1p0", "0X1.8P3",
-        "-0x.8p-1", "0x1.0000010000000001p0", "0x1.000001p0", "0x1.000003p0", "0x1.fffffffp127",
-        "0x1.ffffffp127", "0x1p-149", "0x1p-150", "0x1.0000000001p-150", "0x3p-151", "0xABCdefp-20",
-        "0x0p5", "-0x0", "0x1", "inf", "-INF", "Infinity", "nan", "-NaN", "nan(0x1)", "nan(abc_9)",
-        "0x0000000000000000000000001p0", "0x123456789abcdef0123p-30"};
+    std::vector<std::string> words = {"1",
+                                      "-2.5",
+                                      "+.5",
+                                      "1e-50",
+                                      "1e39",
+                                      "-1e39",
+                                      "3.4028236e38",
+                                      "0x1p0",
+                                      "0X1.8P3",
+                                      "-0x.8p-1",
+                                      "0x1.0000010000000001p0",
+                                      "0x1.000001p0",
+                                      "0x1.000003p0",
+                                      "0x1.fffffffp127",
+                                      "0x1.ffffffp127",
+                                      "0x1p-149",
+                                      "0x1p-150",
+                                      "0x1.0000000001p-150",
+                                      "0x3p-151",
+                                      "0xABCdefp-20",
+                                      "0x0p5",
+                                      "-0x0",
+                                      "0x1",
+                                      "inf",
+                                      "-INF",
+                                      "Infinity",
+                                      "nan",
+                                      "-NaN",
+                                      "nan(0x1)",
+                                      "nan(abc_9)",
+                                      "0x0000000000000000000000001p0",
+                                      "0x123456789abcdef0123p-30"};
     std::mt19937 random(11);
     for (int i = 0; i < 20000; ++i) {
         char text[64];
         std::snprintf(text, sizeof text, "%s0x%llx.%llxp%d", i % 2 ? "-" : "",
                       static_cast<unsigned long long>(random()) << (random() % 32),
-                      static_cast<unsigned long long>(random()), static_cast<int>(random() % 400) - 250);
+                      static_cast<unsigned long long>(random()),
+                      static_cast<int>(random() % 400) - 250);
         words.push_back(text);
     }
     for (const std::string &word : words) {
