@@ -73,6 +73,41 @@ void tell(retro_log_level level, const char *text) {
     }
 }
 
+// A game from its start: at loading, and again at a reset (where a frontend takes no more
+// calls that only loading may make).
+bool startGame() {
+    ticks = 0;
+    padheld = 0;
+    shutdownasked = false;
+    if (!startUp()) {
+        tell(RETRO_LOG_ERROR, "the game could not start");
+        return false;
+    }
+    loaded = true;
+    char started[96];
+    std::snprintf(started, sizeof started, "game started: seed %u, best %.9g", gameseed,
+                  static_cast<double>(highscore));
+    tell(RETRO_LOG_INFO, started);
+    return true;
+}
+
+// The game's end: its exit sequence (the volume saved), and, as the frontend goes on, the
+// font, the music and the bars let go.
+void endGame() {
+    if (!loaded) {
+        return;
+    }
+    loaded = false;
+    char ended[96];
+    std::snprintf(ended, sizeof ended, "game ended after %llu frames: best %.9g",
+                  static_cast<unsigned long long>(ticks), static_cast<double>(highscore));
+    tell(RETRO_LOG_INFO, ended);
+    closeDown();
+    freeFont();
+    freeMusic();
+    clearGame();
+}
+
 } // namespace
 
 // ---- The platform ----
@@ -408,19 +443,7 @@ bool retro_load_game(const retro_game_info *) {
     };
     environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS,
                 const_cast<retro_input_descriptor *>(DESCRIPTORS));
-    ticks = 0;
-    padheld = 0;
-    shutdownasked = false;
-    if (!startUp()) {
-        tell(RETRO_LOG_ERROR, "the game could not start");
-        return false;
-    }
-    loaded = true;
-    char started[96];
-    std::snprintf(started, sizeof started, "game started: seed %u, best %.9g", gameseed,
-                  static_cast<double>(highscore));
-    tell(RETRO_LOG_INFO, started);
-    return true;
+    return startGame();
 }
 
 bool retro_load_game_special(unsigned, const retro_game_info *, size_t) {
@@ -428,26 +451,15 @@ bool retro_load_game_special(unsigned, const retro_game_info *, size_t) {
 }
 
 void retro_unload_game(void) {
-    if (!loaded) {
-        return;
-    }
-    loaded = false;
-    char ended[96];
-    std::snprintf(ended, sizeof ended, "game ended after %llu frames: best %.9g",
-                  static_cast<unsigned long long>(ticks), static_cast<double>(highscore));
-    tell(RETRO_LOG_INFO, ended);
-    closeDown();
-    // The frontend goes on: the font, the music and the bars go now.
-    freeFont();
-    freeMusic();
-    clearGame();
+    endGame();
     builtinmedia = nullptr;
 }
 
+// A new game, with the best and the volume as the files keep them.
 void retro_reset(void) {
     if (loaded) {
-        retro_unload_game();
-        retro_load_game(nullptr);
+        endGame();
+        startGame();
     }
 }
 

@@ -38,6 +38,7 @@ namespace {
     X(retro_get_system_av_info)                                                                    \
     X(retro_load_game)                                                                             \
     X(retro_unload_game)                                                                           \
+    X(retro_reset)                                                                                 \
     X(retro_run)                                                                                   \
     X(retro_serialize_size)                                                                        \
     X(retro_serialize)                                                                             \
@@ -519,6 +520,17 @@ TEST_F(Frontend, LoadedAgainInOneProcessTheGameIsFreshAndItsFilesKept) {
     std::fill(start.begin() + 4 * generator, start.begin() + 4 * (generator + 33), 0);
     std::fill(again.begin() + 4 * generator, again.begin() + 4 * (generator + 33), 0);
     EXPECT_EQ(again, start);
+    // A reset starts a new game the same way, without the calls only loading may make.
+    for (int f = 0; f < 120; ++f) {
+        core.retro_run();
+    }
+    core.retro_reset();
+    std::vector<unsigned char> reset = saveState();
+    std::fill(reset.begin() + 4 * generator, reset.begin() + 4 * (generator + 33), 0);
+    EXPECT_EQ(reset, start);
+    const int shown = pictures;
+    core.retro_run();
+    EXPECT_EQ(pictures, shown + 1);
     // SELECT with START asks the frontend to close the game.
     pad = 1u << RETRO_DEVICE_ID_JOYPAD_SELECT | 1u << RETRO_DEVICE_ID_JOYPAD_START;
     core.retro_run();
