@@ -546,7 +546,7 @@ bool holdsASavedNumber(int fd, const struct stat &info) {
     if (info.st_size < 0 || info.st_size >= static_cast<off_t>(sizeof bytes)) {
         return false;
     }
-    const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
+    const ssize_t n = read(fd, bytes, sizeof bytes); // just opened: from its start
     float value = 0.0f;
     return n == info.st_size && parseNumber(bytes, static_cast<std::size_t>(n), value) &&
            formatNumber(value) == std::string(bytes, static_cast<std::size_t>(n));
