@@ -269,6 +269,14 @@ void scriptedPad(int f) {
     }
 }
 
+// Frames from to to (counted from 1) of the scripted player.
+void playScripted(int from, int to) {
+    for (int f = from; f <= to; ++f) {
+        scriptedPad(f);
+        core.retro_run();
+    }
+}
+
 // The console's buttons that pattern holds, as the core takes them.
 unsigned consoleButtons() {
     unsigned held = 0;
@@ -400,17 +408,16 @@ TEST_F(Frontend, ScriptedPlayGivesTheReplayToolsStateLinesAndPicture) {
     }
     EXPECT_EQ(different, 0);
     EXPECT_GT(hint, 100) << "no exit hint drawn";
-    // Steering moved the ball and the music went up: the script did reach the game.
-    EXPECT_NE(lines[120].find("ball"), std::string::npos);
+    // The pad did reach the game: the ball left the middle while the script steered.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.find(" ball 160 ") == std::string::npos;
+    }));
     endGame();
 }
 
 TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     ASSERT_TRUE(startGame(folder));
-    for (int f = 1; f <= 400; ++f) {
-        scriptedPad(f);
-        core.retro_run();
-    }
+    playScripted(1, 400);
     const std::vector<unsigned char> state = saveState();
     EXPECT_EQ(state.size(), core.retro_serialize_size());
     std::vector<std::vector<std::uint16_t>> first;
@@ -439,13 +446,9 @@ TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
 
 TEST_F(Frontend, DamagedStatesAreRefusedAndChangeNothing) {
     ASSERT_TRUE(startGame(folder));
-    for (int f = 1; f <= 300; ++f) {
-        scriptedPad(f);
-        core.retro_run();
-    }
+    playScripted(1, 300);
     const std::vector<unsigned char> good = saveState();
     const std::size_t words = good.size() / 4;
-    const std::size_t playingWords = words - 16; // the song, level, playing, paused, pad
     // Where a damage makes a state no game could be in, and a value that does it.
     struct Damage {
         std::size_t word;
@@ -480,7 +483,6 @@ TEST_F(Frontend, DamagedStatesAreRefusedAndChangeNothing) {
         ASSERT_EQ(saveState(), good) << "damage " << i << " changed the game";
     }
     EXPECT_EQ(refused, 1000);
-    (void)playingWords;
     // Any byte changed at random: never a fault, and the game is the state given or as it was.
     for (int i = 0; i < 1000; ++i) {
         std::vector<unsigned char> bad = good;
@@ -617,10 +619,7 @@ int main(int argc, char **argv) {
         if (!startGame(folder)) {
             return 1;
         }
-        for (int f = 1; f <= 300; ++f) {
-            scriptedPad(f);
-            core.retro_run();
-        }
+        playScripted(1, 300);
         const std::vector<unsigned char> state = saveState();
         std::ofstream(STATE_FILE, std::ios::binary)
             .write(reinterpret_cast<const char *>(state.data()),
