@@ -137,7 +137,8 @@ void startUpFailed();
 
 // ---- The process (app/process.cpp): the platforms that run as a program of their own ----
 // Before startUp: a closed pipe no longer kills the game, and the quit signals are held back
-// until takeQuitSignals, so that SDL's handlers never see one.
+// until takeQuitSignals, so that SDL's handlers never see one. Where the game hands over, a
+// crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) hands over to the launcher too.
 void prepareProcess();
 // After startUp: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the game as a quit event does (those
 // that were at their default), and the volume is saved also where the process ends without

@@ -13,6 +13,9 @@ namespace dromlin {
 
 namespace {
 
+const char LAUNCHER_FOLDER[] = "/usr/gp2x";
+const char LAUNCHER[] = "/usr/gp2x/gp2xmenu";
+
 extern "C" void onQuitSignal(int) {
     quitsignal = 1; // async-signal-safe: nothing else happens in the handler
 }
@@ -49,9 +52,34 @@ extern "C" void saveVolumeAtExit() {
     }
 }
 
+// A crash on the console must still give the player the menu, not a frozen last frame until
+// a power cycle. Only calls that are safe in a handler: the launcher inherits no mask that
+// the game held and no ignored SIGPIPE; where it cannot be started, the signal ends the game
+// as it would have (SDL's clean-up is not safe here, and the launcher sets the screen up
+// anew). The volume set in this game is lost.
+const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+extern "C" void onFatalSignal(int number) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setDisposition(SIGPIPE, SIG_DFL);
+    [[maybe_unused]] const int moved = chdir(LAUNCHER_FOLDER);
+    char *const arguments[] = {const_cast<char *>(LAUNCHER), nullptr};
+    execve(LAUNCHER, arguments, environ);
+    setDisposition(number, SIG_DFL);
+    raise(number); // a fault comes back at once on return; abort's signal ends the game here
+}
+
 } // namespace
 
 void prepareProcess() {
+    if (HANDS_OVER) {
+        // Before SDL_Init, whose parachute then leaves these signals to us.
+        for (const int number : FATAL_SIGNALS) {
+            setDisposition(number, onFatalSignal);
+        }
+    }
     // A closed pipe on stderr (a library's message after the terminal went) must not kill the
     // game before it saves; the launcher gets SIGPIPE back at its default.
     setDisposition(SIGPIPE, SIG_IGN);
@@ -77,9 +105,9 @@ void takeQuitSignals() {
 
 void handOver() {
     // A failed chdir is harmless: the launcher is started by its absolute path.
-    [[maybe_unused]] const int moved = chdir("/usr/gp2x");
+    [[maybe_unused]] const int moved = chdir(LAUNCHER_FOLDER);
     setDisposition(SIGPIPE, SIG_DFL);
-    execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", static_cast<char *>(nullptr));
+    execl(LAUNCHER, LAUNCHER, static_cast<char *>(nullptr));
 }
 
 } // namespace dromlin

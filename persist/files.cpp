@@ -522,10 +522,11 @@ bool putBytes(int fd, float value) {
 
 // Another game of the same player may save at the same moment: the lock keeps the two
 // writes from interleaving. Readers take no lock; they stop at the first line feed.
-void rewriteInPlace(int fd, float value) {
+bool rewriteInPlace(int fd, float value) {
     flock(fd, LOCK_EX);
-    putBytes(fd, value);
+    const bool written = putBytes(fd, value);
     flock(fd, LOCK_UN);
+    return written;
 }
 
 // The temporaries of one target: target.new.0 to target.new.7, so that saves of several
@@ -649,10 +650,10 @@ void removeStaleTemporaries(const char *name) {
 // file that only the game's own open could write (a read-only directory, another owner, more
 // than one name) is rewritten in place instead: the new bytes over the old, then the length
 // cut, so that a reader stopping at the line feed sees the old value or the new at any time.
-void writeNumberFile(const char *name, float value) {
+bool writeNumberFile(const char *name, float value) {
     Path target;
     if (!resolveLinks(name, target)) {
-        return;
+        return false;
     }
     // The open that a plain save would make decides, without truncating anything yet. Another
     // game's save may rename a new file over the one just opened: one that no name stands for
@@ -663,14 +664,14 @@ void writeNumberFile(const char *name, float value) {
         existing = open(target, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (existing < 0) {
             if (errno != ENOENT) {
-                return; // read-only, another user's, a directory, a FIFO without a reader...
+                return false; // read-only, another user's, a directory, a FIFO without a reader...
             }
             info.st_mode = 0666; // a new file, as a plain open would create it
             break;
         }
         if (fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
             close(existing);
-            return;
+            return false;
         }
         if (info.st_nlink > 0 || tries == 8) {
             break;
@@ -695,11 +696,12 @@ void writeNumberFile(const char *name, float value) {
         }
     }
     if (!replaced && existing >= 0) {
-        rewriteInPlace(existing, value);
+        replaced = rewriteInPlace(existing, value);
     }
     if (existing >= 0) {
         close(existing);
     }
+    return replaced;
 }
 
 // ---- The two files ----
@@ -708,6 +710,7 @@ namespace {
 // Made once, when the folder is given: a save happens inside a frame, which touches no heap.
 std::string volumepath = VOLUME_FILE;
 std::string scorepath = SCORE_FILE;
+bool toldunsaved = false; // a best that could not be saved is told once a game
 } // namespace
 
 void keepFilesIn(const std::string &folder) {
@@ -732,6 +735,7 @@ void loadVolume() {
 void loadHighscore() {
     readNumberFile(scorePath(), highscore);
     removeStaleTemporaries(scorePath());
+    toldunsaved = false;
     resetRound();
     saveNewHighscore();
 }
@@ -757,8 +761,10 @@ void saveHighscore() {
     parseNumber(kept.data(), kept.size(), own);
     if (stored > own) {
         highscore = stored;
-    } else {
-        writeNumberFile(scorePath(), highscore);
+    } else if (!writeNumberFile(scorePath(), highscore) && !toldunsaved) {
+        toldunsaved = true;
+        std::fprintf(stderr, "dromlin: the best score %s could not be saved in \"%s\"\n",
+                     kept.substr(0, kept.find('\n')).c_str(), scorePath());
     }
     if (lock >= 0) {
         close(lock); // and the lock with it

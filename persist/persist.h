@@ -32,7 +32,8 @@ void loadVolume();
 // Start-up, before the first frame: "Dromlin.score" into highscore, then the first round
 // (which saves a stored best score below zero as 0).
 void loadHighscore();
-// Rewrites "Dromlin.score" with highscore.
+// Rewrites "Dromlin.score" with highscore; says once a game, on standard error, when it
+// cannot.
 void saveHighscore();
 // Called by the frame loop right after each update: saves the best score if the round reset
 // raised it, so a new best is on disk in the frame whose round it ended.
@@ -58,8 +59,8 @@ std::string formatNumber(float value);
 void readNumberFile(const char *name, float &target);
 // Puts value into the named file if the game may write that file, following symbolic links to
 // the file itself, so that a crash at any moment leaves the old value or the new one.
-// Nothing is written where the file cannot be opened for writing.
-void writeNumberFile(const char *name, float value);
+// Nothing is written where the file cannot be opened for writing. Whether the value is there.
+bool writeNumberFile(const char *name, float value);
 
 // Test hook: the first half of writeNumberFile, the new bytes synced in a temporary beside the
 // file, named name + ".new." + six characters of its own, whose name goes into path. False,

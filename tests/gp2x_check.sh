@@ -7,7 +7,8 @@
 #   - the replay tool plays and draws the committed traces exactly as recorded;
 #   - the game, with its devices pointed at stand-ins (a file as the framebuffer, a pipe of
 #     button masks, a file as the sound device), shows its picture, steers left while the
-#     left bit is set, writes the music, and leaves on SELECT through the launcher hand-over;
+#     left bit is set, writes the music, and leaves on SELECT through the launcher hand-over,
+#     as it does when it crashes;
 #   - every system call of these runs is in tests/gp2x/syscalls.txt, the ones Linux 2.4 has.
 #   gp2x_check.sh SOURCE_DIR BUILD_DIR
 set -u
@@ -254,9 +255,29 @@ else
 fi
 exec 3>&-
 
+# A crash: the launcher is started from the signal's handler, never a frozen last frame.
+for signal in SEGV ABRT BUS; do
+    run=crash$signal
+    mkdir "$work/$run"
+    dd if=/dev/zero of="$work/$run/fb" bs=640 count=240 2>/dev/null
+    (cd "$work/$run" && SDL_FBDEV=fb SDL_JOYSTICK_DEVICE=/dev/null SDL_PATH_DSP=dsp \
+        exec $arm -strace "$build/dromlin" >"$work/$run.out" 2>"$work/$run.strace") &
+    pid=$!
+    wait_for 300 od_nonzero "$work/$run/fb" || fail "$run: no picture"
+    kill -"$signal" "$pid"
+    if ended "$pid" 200; then
+        handed "$run"
+        # Straight from the handler: no exit sequence ran before it (the volume is not saved).
+        [ ! -e "$work/$run/volume.setting" ] || fail "$run: the exit sequence ran"
+    else
+        fail "$run: the game did not end"
+        kill -9 "$pid"
+    fi
+done
+
 # ---- System calls ----
 calls=$(cat "$work/layer.strace" "$work/replay.strace" "$work/game.strace" "$work/nofb.strace" \
-    "$work/nomedia.strace" | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
+    "$work/nomedia.strace" "$work"/crash*.strace | sed -n 's/^[0-9]* \([a-z_0-9]*\)(.*/\1/p' | sort -u)
 [ -n "$calls" ] || fail "no system calls seen"
 for call in $calls; do
     grep -q "^$call " "$source/tests/gp2x/syscalls.txt" || fail "a system call Linux 2.4 may lack: $call"

@@ -58,7 +58,7 @@ launch() {
             case $1 in *=*) export "${1?}"; shift ;; *) break ;; esac
         done
         export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
-        exec env --default-signal=INT,TERM ${DROMLIN_EMULATOR:-} "$@" </dev/null >"$log" 2>&1
+        exec env --default-signal=INT,TERM,HUP,QUIT ${DROMLIN_EMULATOR:-} "$@" </dev/null >"$log" 2>&1
     ) &
     gamepid=$!
 }

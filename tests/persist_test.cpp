@@ -333,6 +333,38 @@ TEST_F(Files, FailedWritesLoseNothingInMemory) {
     EXPECT_FALSE(exists("gone"));
 }
 
+// Where no save can reach the file (every temporary name taken by something that is not a
+// file, or the folder gone), the player hears of it once, not every new best.
+TEST_F(Files, ABestThatCannotBeSavedIsToldOnce) {
+    for (const bool folderGone : {false, true}) {
+        SCOPED_TRACE(folderGone ? "the folder gone" : "every temporary name taken");
+        clearGame();
+        testing_support::TempDir here;
+        if (folderGone) {
+            ASSERT_EQ(rmdir(here.path().c_str()), 0);
+        } else {
+            for (int n = 0; n < 8; ++n) {
+                const std::string name = here.file("Dromlin.score.new." + std::to_string(n));
+                ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+            }
+        }
+        keepFilesIn(here.path());
+        testing::internal::CaptureStderr();
+        loadHighscore();
+        for (const float best : {120.0f, 130.0f, 140.0f}) {
+            score = best;
+            resetRound();
+            saveNewHighscore();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        keepFilesIn("");
+        EXPECT_EQ(highscore, 140);
+        EXPECT_EQ(said, "dromlin: the best score 120 could not be saved in \"" + here.path() +
+                            "/Dromlin.score\"\n");
+        EXPECT_FALSE(exists(here.file("Dromlin.score")));
+    }
+}
+
 TEST_F(Files, WriteOverANonDirectoryPathFailsQuietly) {
     writeFile("plain", "x");
     writeNumberFile("plain/Dromlin.score", 5);

@@ -1,8 +1,8 @@
 /* Preloaded into the game by the desktop tests: records what the game asks of SDL's video
-   without changing any of it. In the file named by DROMLIN_PRESENT_LOG it writes a line per
-   media file opened ("load PATH"), per mode set ("mode W H BPP FLAGS") and per presented
-   frame ("frame NANOSECONDS SCORE BALL"), the score read from the glyphs blitted on the
-   score line and, with DROMLIN_PRESENT_BALL set, where the ball is across the picture ("-"
+   without changing any of it. In the file named by DROMLIN_PRESENT_LOG it writes "init" when
+   SDL is started, a line per media file opened ("load PATH"), per mode set ("mode W H BPP FLAGS")
+   and per presented frame ("frame NANOSECONDS SCORE BALL"), the score read from the glyphs blitted
+   on the score line and, with DROMLIN_PRESENT_BALL set, where the ball is across the picture ("-"
    for either when there is none). */
 #define _GNU_SOURCE
 #include <SDL.h>
@@ -89,6 +89,12 @@ int open64(const char *path, int flags, ...) {
     const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
     va_end(rest);
     return openLogged("open64", path, flags, mode);
+}
+
+int SDL_Init(Uint32 flags) {
+    say("init\n");
+    int (*next)(Uint32) = real("SDL_Init");
+    return next(flags);
 }
 
 SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {

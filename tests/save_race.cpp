@@ -1,8 +1,12 @@
 // Two games of one player saving at once, and the game's reader between them: the stand-ins
 // of tests/save_race.sh.
 //   save-race write VALUE SECONDS   saves VALUE as the best score again and again
+//   save-race best FIRST SECONDS    saves ever higher bests as the game does, FIRST, FIRST + 2,
+//                                   ... (above any higher one it meets); after each, the file
+//                                   must hold at least that best, or the save was lost
 //   save-race read SECONDS          reads the score file as the game does, again and again;
 //                                   prints how many reads found no number, and one example
+#include "game/game.h"
 #include "persist/persist.h"
 
 #include <chrono>
@@ -47,6 +51,27 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "best") == 0) {
+        // Whole numbers of one parity below a million: each is its own six digits in the file.
+        long next = std::atol(argv[2]), saves = 0, lost = 0;
+        for (const auto end = deadline(argv[3]); Clock::now() < end && next < 1000000; ++saves) {
+            highscore = static_cast<float>(next);
+            saveHighscore(); // may take a higher best from the file
+            float stored = -1;
+            readNumberFile(SCORE_FILE, stored);
+            if (stored < static_cast<float>(next)) {
+                if (lost++ == 0) {
+                    std::printf("saved %ld, the file then held %g\n", next, stored);
+                }
+            }
+            next += 2;
+            while (static_cast<float>(next) <= highscore) {
+                next += 2;
+            }
+        }
+        std::printf("%ld saves, %ld lost\n", saves, lost);
+        return lost == 0 ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "read") == 0) {
         long reads = 0, bad = 0;
         std::string example;
@@ -74,6 +99,7 @@ int main(int argc, char **argv) {
         std::printf("\n");
         return bad == 0 ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: save-race write VALUE SECONDS | read SECONDS\n");
+    std::fprintf(stderr,
+                 "usage: save-race write VALUE SECONDS | best FIRST SECONDS | read SECONDS\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Two games of one player saving their best scores at the same moment never leave the score
-# file empty or mixed: a reader between them always finds one whole number; and both writers
+# file empty or mixed: a reader between them always finds one whole number; no save of a
+# rising best is lost (each is in the file after it, or a higher one is); and both writers
 # killed at a random moment leave the old value or one of the two new ones. On the file system
 # the tests run on, and on a tmpfs (/dev/shm) where there is one.
 #   save_race.sh SAVE_RACE
@@ -19,6 +20,14 @@ race_in() {
     out=$(${DROMLIN_EMULATOR:-} "$race" read 2) || fail "$dir: $out"
     wait "$a" "$b"
     echo "$dir: $out"
+    rm -f Dromlin.score
+    ${DROMLIN_EMULATOR:-} "$race" best 1 2 >"$dir/odd.out" & a=$!
+    ${DROMLIN_EMULATOR:-} "$race" best 2 2 >"$dir/even.out" & b=$!
+    wait "$a" || fail "$dir: the odd bests: $(cat "$dir/odd.out")"
+    wait "$b" || fail "$dir: the even bests: $(cat "$dir/even.out")"
+    echo "$dir: rising bests: odd $(tail -n 1 "$dir/odd.out"), even $(tail -n 1 "$dir/even.out")"
+    rm -f "$dir/odd.out" "$dir/even.out"
+    printf '1\n\n' >Dromlin.score
     # Killed while saving, at a random moment.
     bad=0
     i=0

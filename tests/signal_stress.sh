@@ -1,18 +1,20 @@
 #!/bin/sh
-# No hang, ever: the real game, headless, sent SIGTERM or SIGINT at a random moment from its
-# start to its exit, and a second one a moment later, in many runs at once. Every run ends
-# within two seconds of the first signal: with status 0 and the volume file written once SDL
-# is up, or killed by the signal itself before that, with no file touched.
-# With a library folder as fourth argument, the game loads the SDL found there (sdl12-compat).
-#   signal_stress.sh DROMLIN MEDIA_DIR [RUNS [SDL_LIBRARY_DIR]]
+# No hang and no kill by a caught signal, ever: the real game, headless, sent SIGTERM, SIGINT,
+# SIGHUP or SIGQUIT at a random moment from its first instruction to its exit, and the same
+# signal again a moment later, in many runs at once. Every run ends within two seconds of the
+# first signal: with status 0 and the volume file written, or killed by the signal itself
+# before SDL was started (the preloaded recorder says when it is), with no file touched.
+# With a library folder as fifth argument, the game loads the SDL found there (sdl12-compat).
+#   signal_stress.sh DROMLIN RECORDER MEDIA_DIR [RUNS [SDL_LIBRARY_DIR]]
 set -u
 . "$(dirname "$0")/lib.sh"
-game=$(abs "$1") media=$(abs "$2") runs=${3:-300} sdl=${4:-}
-[ $# -ge 4 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
+game=$(abs "$1") recorder=$(abs "$2") media=$(abs "$3") runs=${4:-300} sdl=${5:-}
+[ $# -ge 5 ] && [ -z "$sdl" ] && { echo "SKIP: no sdl12-compat folder given"; exit 77; }
 if [ -n "$sdl" ]; then
     [ -e "$sdl/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL library in $sdl"; exit 77; }
     export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
+ulimit -c 0 # SIGQUIT's default dumps core
 with_work_dir
 ln -s "$media" "$work/Media"
 # A fixed number at once, whatever the cores: each run mostly waits (for its signal, and for
@@ -25,18 +27,22 @@ one() {
     dir="$work/$1"
     mkdir "$dir"
     ln -s "$work/Media" "$dir/Media"
-    # Random moments: up to 1.5 s for the first signal, up to 60 ms more for the second.
-    set -- "$1" $(awk -v seed="$1$$" 'BEGIN { srand(seed); printf "%.3f %.3f %d", rand() * 1.5, rand() * 0.06, rand() * 2 }')
-    first=$2 second=$3 kind=$4
-    signal=TERM
-    [ "$kind" = 1 ] && signal=INT
-    launch "$dir" "$dir/out.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game"
+    # Random moments: up to 1.5 s for the first signal, or up to 0.25 s in every other run
+    # for many in start-up; up to 60 ms more for the second.
+    set -- "$1" $(awk -v seed="$1$$" -v n="$1" 'BEGIN { srand(seed); printf "%.3f %.3f %d", rand() * (n % 2 ? 0.25 : 1.5), rand() * 0.06, rand() * 4 }')
+    first=$2 second=$3
+    set -- $(echo TERM:15 INT:2 HUP:1 QUIT:3 | cut -d' ' -f$(($4 + 1)) | tr : ' ')
+    signal=$1 number=$2
+    launch "$dir" "$dir/out.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        DROMLIN_PRESENT_LOG="$dir.present" LD_PRELOAD="$recorder" "$game"
     pid=$gamepid
-    # The moments count from the game's start, the exec of env: until then the child is our
-    # shell's, which as a background job ignores SIGINT, and a signal sent then is lost.
-    shell=$(readlink "/proc/$$/exe")
+    # The moments count from the game's first instruction, past our shell and env: until
+    # env has set the signals to their defaults, a background job ignores SIGINT and SIGQUIT
+    # and a signal sent then would be lost.
+    shell=$(readlink "/proc/$$/exe") env=$(readlink -f "$(command -v env)")
     i=0
-    while [ $i -lt 500 ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$shell" ]; do
+    while [ $i -lt 500 ]; do
+        case $(readlink "/proc/$pid/exe" 2>/dev/null) in "$shell" | "$env") ;; *) break ;; esac
         sleep 0.01
         i=$((i + 1))
     done
@@ -58,7 +64,8 @@ one() {
     if [ "$status" = 0 ]; then
         [ "$volume" = 30 ] && echo ok >"$dir.verdict" ||
             echo "status 0 but volume.setting is '$volume'" >"$dir.verdict"
-    elif [ "$status" -gt 128 ] && [ -z "$(ls "$dir" | grep -v -e Media -e out.log)" ]; then
+    elif [ "$status" = $((128 + number)) ] && ! grep -qx init "$dir.present" 2>/dev/null &&
+        [ -z "$(ls "$dir" | grep -v -e Media -e out.log)" ]; then
         echo early >"$dir.verdict"
     else
         echo "status $status (SIG$signal after $first s): $(head -c 200 "$dir/out.log")" >"$dir.verdict"
@@ -77,7 +84,7 @@ while [ $n -lt "$runs" ]; do
 done
 ok=$(cat "$work"/*.verdict | grep -cx ok)
 early=$(cat "$work"/*.verdict | grep -cx early)
-echo "$runs runs: $ok ended normally, $early were killed before the game took the signals over"
+echo "$runs runs: $ok ended normally, $early were killed before SDL was started"
 if [ $((ok + early)) != "$runs" ]; then
     fail "$((runs - ok - early)) runs went wrong:"
     cat "$work"/*.verdict | grep -vx -e ok -e early | sort | uniq -c | sort -rn | head -n 10

@@ -353,6 +353,10 @@ int chdir(const char *path) {
 int _execve(const char *path, char *const argv[], char *const envp[]) {
     return (int)CALL(NR_EXECVE, path, argv, envp, 0, 0);
 }
+/* newlib's execve comes with its fork and wait, which the game neither has nor needs. */
+int execve(const char *path, char *const argv[], char *const envp[]) {
+    return _execve(path, argv, envp);
+}
 /* newlib has no execl; the game's hand-over to the launcher takes a few arguments at most. */
 int execl(const char *path, const char *first, ...) {
     enum { MOST = 16 };
