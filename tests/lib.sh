@@ -94,6 +94,20 @@ ready() {
     return 1
 }
 
+# asleep PID SECONDS: the share, in percent, of the next SECONDS that the process's main thread
+# spent asleep: neither running nor waiting for a processor, so that a busy machine does not
+# change it. Empty where the kernel keeps no scheduler figures.
+asleep() {
+    stat=/proc/$1/task/$1/schedstat
+    read -r run0 queue0 _ 2>/dev/null <"$stat" || return 0
+    from=$(date +%s%N)
+    sleep "$2"
+    read -r run1 queue1 _ 2>/dev/null <"$stat" || return 0
+    to=$(date +%s%N)
+    awk -v wall=$((to - from)) -v busy=$((run1 - run0 + queue1 - queue0)) \
+        'BEGIN { s = 100 * (wall - busy) / wall; printf "%d\n", s < 0 ? 0 : s }'
+}
+
 # start_xvfb WORK SIZE: an X server of our own of SIZE (such as 1920x1080x24), its number
 # chosen by Xvfb and written once it accepts connections; sets DISPLAY and xvfb (its pid).
 # No reset when the last client leaves: SDL opens the display twice, and a server in the

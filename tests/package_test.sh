@@ -113,6 +113,34 @@ done
 # The autopkgtest's steps, with the game installed in the throwaway root.
 DROMLIN="$game" sh "$source/debian/tests/plays" >"$work/plays.log" 2>&1 ||
     fail "the autopkgtest: $(tail -n 5 "$work/plays.log")"
+# ... which fail where the game finds no media.
+mv "$root/usr/share/games/dromlin/Media" "$work/Media.aside"
+DROMLIN="$game" sh "$source/debian/tests/plays" >"$work/plays.log" 2>&1 &&
+    fail "the autopkgtest passes with the media removed"
+grep -q 'FAIL: the game plays without its media' "$work/plays.log" ||
+    fail "the autopkgtest without media: $(tail -n 3 "$work/plays.log")"
+mv "$work/Media.aside" "$root/usr/share/games/dromlin/Media"
+
+# Without /proc (which the look-up beside the program reads) the installed game finds its
+# media where it was configured to put them: run in a mount namespace of its own, /proc
+# hidden and the package's media at that place.
+ns="unshare --mount"
+[ "$(id -u)" = 0 ] || ns="unshare --map-root-user --mount"
+if $ns true 2>/dev/null; then
+    mkdir "$work/noproc"
+    $ns sh -c 'mount --make-rprivate / && mount -t tmpfs none /proc && mount -t tmpfs none /usr/share &&
+        mkdir -p /usr/share/games/dromlin && mount --bind "$1/usr/share/games/dromlin" /usr/share/games/dromlin &&
+        cd "$2" && HOME="$2" XDG_DATA_HOME= SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+            DROMLIN_PRESENT_LOG="$2/present.log" LD_PRELOAD="$3" timeout 2 "$1/usr/games/dromlin" >"$2/out" 2>&1
+        echo $? >"$2/status"' sh "$root" "$work/noproc" "$recorder"
+    [ "$(cat "$work/noproc/status" 2>/dev/null)" = 124 ] ||
+        fail "without /proc: status $(cat "$work/noproc/status" 2>/dev/null): $(head -c 300 "$work/noproc/out")"
+    grep -qx "load /usr/share/games/dromlin/Media/fontimage.png" "$work/noproc/present.log" ||
+        fail "without /proc the media are not found: $(head -c 300 "$work/noproc/out")"
+    echo "without /proc: $(grep -c '^load' "$work/noproc/present.log") media files loaded from /usr/share/games/dromlin/Media"
+else
+    echo "without /proc: not tried, no mount namespace can be made here"
+fi
 
 start_xvfb "$work" 1280x1024x24
 # Another program's Media folder where the game is started: not the game's own, so unused.

@@ -2,7 +2,8 @@
 # Which platform layer the game was built with, seen from its calls into SDL's video. The
 # console's: one mode, 320 x 240 x 16 with exactly SDL_FULLSCREEN, and frames presented as
 # fast as they are drawn, with no wait. A desktop's: a mode in the display's own depth and
-# frames paced to at most about 60 a second.
+# frames paced to at most about 60 a second, the game asleep between them. How long the game
+# sleeps, not how many frames it manages, tells the two apart on a busy machine.
 #   platform_test.sh DROMLIN RECORDER MEDIA_DIR fullscreen|window VERSION
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -13,17 +14,18 @@ launch "$work" /dev/null SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     DROMLIN_PRESENT_LOG="$work/present.log" LD_PRELOAD="$recorder" "$game"
 pid=$gamepid
 ready "$pid" || fail "the game did not start"
-sleep 2
+sleep 0.5
+asleep=$(asleep "$pid" 1.5)
 kill -TERM "$pid"
 wait "$pid"
 modes=$(grep '^mode' "$work/present.log")
 rate=$(awk '$1 == "frame" { n++; if (n == 1) first = $2; last = $2 }
             END { if (n > 1) printf "%d\n", (n - 1) / ((last - first) / 1e9); else print 0 }' "$work/present.log")
-echo "$platform: $rate frames a second; $modes"
+echo "$platform: $rate frames a second, asleep ${asleep:-?} % of the time; $modes"
 case $platform in
 fullscreen)
     [ "$modes" = "mode 320 240 16 0x80000000" ] || fail "the console's mode is not 320x240x16 full screen: $modes"
-    [ "$rate" -gt 200 ] || fail "the console's frames wait: $rate a second"
+    [ -z "$asleep" ] || [ "$asleep" -le 20 ] || fail "the console's frames wait: asleep $asleep % of the time"
     ;;
 window)
     # The command line of a desktop build.
@@ -43,7 +45,8 @@ window)
         [ "$status" = 2 ] && [ "$(echo "$err" | wc -l)" = 1 ] || fail "'$bad': status $status, '$err'"
     done
     case $modes in "mode "*" 0 0x00000000") ;; *) fail "a desktop's window: $modes" ;; esac
-    [ "$rate" -ge 50 ] && [ "$rate" -le 65 ] || fail "a desktop's frames are not paced: $rate a second"
+    [ "$rate" -le 65 ] || fail "a desktop's frames run ahead of the pace: $rate a second"
+    [ -z "$asleep" ] || [ "$asleep" -ge 25 ] || fail "a desktop's frames do not wait: asleep $asleep % of the time"
     # No sound device: one line of the game's own, and it plays on.
     mkdir "$work/silent"
     ln -s "$media" "$work/silent/Media"

@@ -363,8 +363,10 @@ bool makeFolders(const std::string &path) {
 // console: the files and the media are both there (a Media folder of another program's, as
 // in a home folder, is not). Anywhere else the files go to the player's folder,
 // and the media are found from the program's place, never through a link in the player's
-// folder that another copy of the game could re-point: beside the program, where the
-// package installs them, or in the checkout the program was built from.
+// folder that another copy of the game could re-point: beside the program or where an
+// unpacked package has them, in the checkout the program was built from, or where the
+// install put them (known without /proc). Without them the game plays without text and music, and
+// says so once.
 void chooseFolders() {
     if (isFile("Media/fontimage.png")) {
         return;
@@ -376,13 +378,22 @@ void chooseFolders() {
 #ifdef DROMLIN_CHECKOUT_MEDIA
         DROMLIN_CHECKOUT_MEDIA, // a development build's: the checkout it was built from
 #endif
+        DROMLIN_INSTALLED_MEDIA,
     };
+    bool found = false;
     for (const std::string &candidate : candidates) {
         if (!candidate.empty() && isFile(candidate + "/fontimage.png")) {
             char real[PATH_MAX];
             media = realpath(candidate.c_str(), real) != nullptr ? real : candidate;
+            found = true;
             break;
         }
+    }
+    if (!found) {
+        std::fprintf(stderr,
+                     "dromlin: the game's media are not in %s, beside the program or in a Media "
+                     "folder here: it plays without text and music\n",
+                     DROMLIN_INSTALLED_MEDIA);
     }
     for (const std::string &files : playerFolders()) {
         if (makeFolders(files) && access(files.c_str(), W_OK | X_OK) == 0) {
