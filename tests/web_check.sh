@@ -2,7 +2,7 @@
 # The browser's build: the replay tool compiled to WebAssembly and run under node prints
 # exactly what this machine's build prints; and the game, built into a static site and served
 # on 127.0.0.1, plays in Debian's Chromium driven by playwright-core, run by the node given
-# (the one on PATH by default).
+# (the one on PATH by default; another node runs only the harness and one game).
 #   web_check.sh replay|browser SOURCE_DIR PLAYWRIGHT_MODULES [NODE]
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -24,6 +24,8 @@ browser)
     # Recorded games, to be played by URL: a real one and the shortest there can be.
     cp "$source/tests/demos/volume.demo" "$source"/tests/demos/edges/*.demo "$work/site/"
     echo "node $("$node" --version)"
+    # Under another node than the machine's, the harness and one game: what it could break.
+    [ "$node" != node ] && export DROMLIN_WEB_SMOKE=1
     NODE_PATH="$modules" "$node" "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve.js" \
         ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS"}
     ;;

@@ -2,6 +2,7 @@
 // on 127.0.0.1, under the browser's own autoplay policy. Everything the page shows is read
 // through the DevTools protocol without a user gesture, as a player's page would run: the
 // page's evaluate would grant one.
+// With DROMLIN_WEB_SMOKE set, only the harness and one game: what another Node.js could break.
 //   [DROMLIN_NATIVE_REPLAY=dromlin-replay] node web_test.js SITE_DIR SERVE_SCRIPT [SCREENSHOT_DIR]
 "use strict";
 const { chromium } = require("playwright-core");
@@ -10,6 +11,7 @@ const path = require("path");
 
 const [site, serve, shots] = process.argv.slice(2);
 const nativeReplay = process.env.DROMLIN_NATIVE_REPLAY || "";
+const smoke = Boolean(process.env.DROMLIN_WEB_SMOKE);
 let failures = 0;
 const fail = (what) => { console.log("FAIL: " + what); failures++; };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -134,6 +136,21 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
   const pages = [];
   const game = async (context, name, at = url) => { const g = await open(context, at, name); pages.push(g); return g; };
   try {
+    everything: {
+    // ---- The harness and one game: the picture, sound at the first key, Escape ends it ----
+    if (smoke) {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const g = await game(context, "one game");
+      await g.until(() => drawn(look()), null, 5000, "the picture");
+      await g.page.keyboard.press("Space");
+      const heard = await g.until(() => Module.music.playing() && state(), null, 5000, "music after Space");
+      await g.page.keyboard.press("Escape", { delay: 200 });
+      await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end row");
+      console.log("one game: picture, music at the first key, ended by Escape:", JSON.stringify(heard));
+      await context.close();
+      break everything;
+    }
+
     // ---- A desktop window: the picture, sound under the autoplay policy, pace, keys ----
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -411,6 +428,8 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       if (!(v1 > v0 + 5) || Math.abs(v2 - sixDigits(v1)) > 1e-3) fail("touch volume: the volume set was not kept");
       await context.close();
     }
+
+    } // everything
 
     for (const g of pages) {
       if (g.errors.length) fail(`${g.name}: the page's console: ${g.errors.join(" | ")}`);
