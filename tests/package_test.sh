@@ -25,20 +25,39 @@ deb=$(tail -n 1 "$work/package.log")
 [ -f "$deb" ] || { cat "$work/package.log"; fail "tools/package.sh made no package"; finish package; }
 echo "package: $(cd "$work/package" && ls | tr '\n' ' ')"
 echo "$(basename "$deb"): $(wc -c <"$deb") bytes; depends on $(dpkg-deb -f "$deb" Depends)"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+debversion=$(dpkg-deb -f "$deb" Version)
+[ "${debversion%-*}" = "$version" ] && [ "$debversion" != "$version" ] ||
+    fail "the package's version $debversion is not $version with a Debian revision"
+upstream=$work/package/dromlin_$version.orig.tar.xz
+[ -f "$upstream" ] || fail "no upstream tarball dromlin_$version.orig.tar.xz"
+tar -tJf "$upstream" | grep -q "^dromlin-$version/debian/" && fail "the upstream tarball holds debian/"
+tar -tJf "$upstream" | grep -qx "dromlin-$version/CMakeLists.txt" || fail "the upstream tarball has no CMakeLists.txt"
 
-# Reproducible: built again from another folder, a second later, under another umask.
+# Reproducible: built again from another folder, a second later, under another umask (its
+# tests left out: they are not in the packages).
 sleep 1
-(umask 002 && sh "$source/tools/package.sh" "$work/again/elsewhere") >"$work/again.log" 2>&1 ||
+(umask 002 && DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/again/elsewhere") >"$work/again.log" 2>&1 ||
     { cat "$work/again.log"; fail "the second build failed"; }
-for made in "$work"/package/*.deb; do
+for made in "$work"/package/*.deb "$upstream"; do
     other="$work/again/elsewhere/$(basename "$made")"
     if ! cmp -s "$made" "$other"; then
         fail "$(basename "$made") differs between two builds: $(cmp "$made" "$other" 2>&1 | head -n 1)"
         command -v diffoscope >/dev/null && diffoscope "$made" "$other" | head -n 40
     fi
 done
-echo "reproducible: $(ls "$work"/package/*.deb | wc -l) packages bit for bit the same from another folder, time and umask"
+echo "reproducible: $(ls "$work"/package/*.deb | wc -l) packages and the upstream tarball bit for bit the same from another folder, time and umask"
+grep -q 'tests passed' "$work/package/build.log" || fail "the package's build ran no tests"
+echo "the package's build: $(grep 'tests passed' "$work/package/build.log" | tr '\n' ' ')"
+
+# A Debian version whose upstream part is not the project's: no package.
+mkdir "$work/skew"
+(cd "$source" && git ls-files -z -c -o --exclude-standard | xargs -0 cp --parents -t "$work/skew")
+sed -i '1s/(1[^)]*)/(9.9.9-1)/' "$work/skew/debian/changelog"
+if DEB_BUILD_OPTIONS=nocheck sh "$work/skew/tools/package.sh" "$work/skewed" >"$work/skew.log" 2>&1; then
+    fail "a package was made with the changelog at 9.9.9-1"
+fi
+grep -q "upstream version 9.9.9 is not the project's version $version" "$work/skewed/build.log" ||
+    fail "the version skew is not named: $(tail -n 3 "$work/skewed/build.log")"
 
 # When the package cannot be made (here: the dependency computation fails, as it does on a
 # broken library), the script says so and fails, leaving no package.
@@ -51,12 +70,14 @@ fi
 grep -q 'no package was made' "$work/broken.log" || fail "no clear message: $(cat "$work/broken.log")"
 ls "$work"/failing/dromlin_*.deb >/dev/null 2>&1 && fail "a package was left behind by the failed run"
 
-# Accepted: initial-upload-closes-no-bugs (Debian wants a first upload to close its
-# "intent to package" bug; there is none, the package is built from this repository).
-lintian --pedantic --allow-root --tag-display-limit 0 "$work"/package/*.changes >"$work/lintian" 2>&1
-grep -v -e '^running with root' -e 'initial-upload-closes-no-bugs' "$work/lintian" | grep -E '^[EWX]:' &&
-    fail "lintian"
-grep -E '^[EW]:' "$work/lintian" | head -n 5
+# Accepted, at every level up to pedantic: only what needs a real person or place, which
+# the project does not have yet: the "intent to package" bug a first upload closes, a
+# homepage, and the upstream metadata and watch file that point at one.
+lintian --pedantic --display-info --allow-root --tag-display-limit 0 "$work"/package/*.changes >"$work/lintian" 2>&1
+grep -v -e '^running with root' -e 'initial-upload-closes-no-bugs' -e 'no-homepage-field' \
+    -e 'upstream-metadata-file-is-missing' -e 'debian-watch-file-is-missing' "$work/lintian" |
+    grep -E '^[EWIPX]:' && fail "lintian"
+grep -E '^[EWIPX]:' "$work/lintian" | head -n 8
 
 # The libretro core's package: the core where Debian's RetroArch finds cores, its description
 # where it finds those, hardened, and nothing exported but the libretro entry points.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for playing ("play"), packaging ("package"),
-# the browser ("web"), the console's build ("gp2x"), the libretro core ("libretro") or building
-# and running every test ("test"). Installs nothing when all are there; says what it installs, and how far it got.
-#   tools/deps.sh play|package|web|gp2x|libretro|test
+# the browser ("web"), the console's build ("gp2x"), the libretro core ("libretro"), building
+# and running every test ("test") or one suite's ("test-release", "test-gp2x", ...). Installs
+# nothing when all are there; says what it installs, and how far it got.
+#   tools/deps.sh LIST...
 set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
       libpng-dev zlib1g-dev"
@@ -19,20 +20,41 @@ gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib p
 # and the modules that its libnode108 depends on.
 debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
       node-cjs-module-lexer node-undici"
-test="$package $web $gp2x $debiannode lintian desktop-file-utils appstream man-db clang
-      clang-format libclang-rt-dev libgtest-dev libbenchmark-dev xfonts-base vorbis-tools
-      libsdl2-2.0-0 chromium npm xvfb openbox xdotool x11-apps x11-utils imagemagick valgrind
-      g++-arm-linux-gnueabi qemu-user-static unzip xauth devscripts $libretro retroarch strace
-      g++-arm-linux-gnueabihf g++-aarch64-linux-gnu"
-case "${1:-}" in
-play) wanted=$play ;;
-package) wanted=$package ;;
-web) wanted=$web ;;
-gp2x) wanted=$gp2x ;;
-libretro) wanted=$libretro ;;
-test) wanted=$test ;;
-*) echo "usage: tools/deps.sh play|package|web|gp2x|libretro|test" >&2; exit 2 ;;
-esac
+# What the test suites use beyond the build, each suite only what its own tests run (the
+# union is "test"): X for the desktop tests, the media's tools, the checkers.
+x11="xvfb openbox xdotool x11-apps x11-utils imagemagick xauth"
+checks="libgtest-dev clang-format xfonts-base vorbis-tools python3 curl unzip strace"
+release="$package $web $debiannode $x11 $checks libbenchmark-dev libsdl2-2.0-0 chromium npm
+      valgrind lintian desktop-file-utils appstream man-db devscripts"
+sanitize="$play $x11 $checks clang libclang-rt-dev libsdl2-2.0-0"
+console="$play libgtest-dev"
+armel="$play $checks g++-arm-linux-gnueabi qemu-user-static"
+gp2xtests="$gp2x qemu-user-static vorbis-tools imagemagick unzip file"
+libretrotests="$libretro $checks libbenchmark-dev clang libclang-rt-dev retroarch imagemagick
+      xvfb g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user-static"
+test="$release $sanitize $console $armel $gp2xtests $libretrotests"
+wanted=""
+for list in "$@"; do
+    case $list in
+    play) wanted="$wanted $play" ;;
+    package) wanted="$wanted $package" ;;
+    web) wanted="$wanted $web" ;;
+    gp2x) wanted="$wanted $gp2x" ;;
+    libretro) wanted="$wanted $libretro" ;;
+    test) wanted="$wanted $test" ;;
+    test-release) wanted="$wanted $release" ;;
+    test-sanitize) wanted="$wanted $sanitize" ;;
+    test-console) wanted="$wanted $console" ;;
+    test-armel) wanted="$wanted $armel" ;;
+    test-gp2x) wanted="$wanted $gp2xtests" ;;
+    test-libretro) wanted="$wanted $libretrotests" ;;
+    *) wanted="" && break ;;
+    esac
+done
+[ -n "$wanted" ] || {
+    echo "usage: tools/deps.sh play|package|web|gp2x|libretro|test|test-SUITE..." >&2
+    exit 2
+}
 
 # Packages that other installed ones provide count as there: a Node.js from elsewhere
 # brings its own npm, and Debian's would conflict with it.
@@ -57,7 +79,7 @@ if [ "$(id -u)" != 0 ]; then
     sudo=sudo
 fi
 count=$(echo $missing | wc -w)
-echo "dromlin: installing $count missing Debian package(s) with what they need (half a minute for playing, a few minutes for every test):"
+echo "dromlin: installing $count missing Debian package(s) with what they need (about a minute for playing, some ten minutes for every test):"
 echo "dromlin:  $missing"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Builds the Debian source and binary packages with dpkg-buildpackage, from a copy of this
-# checkout, into build/package or the folder given: dromlin_VERSION.dsc and .tar.xz,
-# dromlin_VERSION_ARCH.deb and libretro-dromlin_VERSION_ARCH.deb (the libretro core) with their
-# -dbgsym packages, the .buildinfo and the .changes.
-# Install it with: sudo apt install ./build/package/dromlin_*.deb
+# Builds the Debian source and binary packages with dpkg-buildpackage, from the repository's
+# files, into build/package or the folder given: the upstream tarball dromlin_UPSTREAM.orig.tar.xz
+# (every file of the repository but debian/, made the same way every time), the source
+# package's .dsc and .debian.tar.xz, dromlin_VERSION_ARCH.deb and libretro-dromlin_VERSION_ARCH.deb
+# (the libretro core) with their -dbgsym packages, the .buildinfo and the .changes.
+# Install it with: apt install ./build/package/dromlin_*.deb (as root, or with sudo).
 # Prints the .deb's path; fails, saying why, when no package is made.
 #   tools/package.sh [OUT_DIR]
 set -eu
@@ -13,20 +14,29 @@ out=${1:-"$here/build/package"}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
+upstream=${version%-*}
+epoch=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Timestamp)
 # The sources alone, in a folder of their own: dpkg-buildpackage writes beside the tree.
 work="$out/src"
 rm -rf "$work"
-mkdir -p "$work/dromlin-$version"
+tree="$work/dromlin-$upstream"
+mkdir -p "$tree"
 if [ -d "$here/.git" ] && command -v git >/dev/null; then
     (cd "$here" && git ls-files -z -c -o --exclude-standard) |
-        (cd "$here" && xargs -0 cp --parents -t "$work/dromlin-$version")
+        (cd "$here" && xargs -0 cp --parents -t "$tree")
 else
-    tar -C "$here" --exclude=./build --exclude='./obj-*' -cf - . | tar -C "$work/dromlin-$version" -xf -
+    tar -C "$here" --exclude=./build --exclude='./obj-*' -cf - . | tar -C "$tree" -xf -
 fi
+# The upstream tarball: the files in name order, dated by the changelog, owned by nobody in
+# particular, modes without the umask's say.
+mv "$tree/debian" "$work/debian"
+(cd "$work" && tar --sort=name --format=gnu --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
+    --mode='u+rw,go-w,go+rX' -cf - "dromlin-$upstream" | xz -6 -T1 >"dromlin_$upstream.orig.tar.xz")
+mv "$work/debian" "$tree/debian"
 echo "dromlin: building the Debian packages in $out (the first build takes about a minute)"
 rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_* "$out"/libretro-dromlin*
 status=0
-(cd "$work/dromlin-$version" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 || status=$?
+(cd "$tree" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 || status=$?
 for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_* "$work"/libretro-dromlin*; do
     [ -f "$file" ] && mv "$file" "$out/"
 done

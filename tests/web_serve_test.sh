@@ -1,0 +1,46 @@
+#!/bin/sh
+# tools/web-serve.js serves the site's own regular files and nothing else: "//file" is the
+# file, a link out of the folder and a FIFO in it are not served (and the FIFO holds nothing
+# up), only GET and HEAD are answered, and a port that is taken is said in one line.
+#   web_serve_test.sh SOURCE_DIR
+set -u
+. "$(dirname "$0")/lib.sh"
+needs node curl
+source=$(abs "$1")
+with_work_dir
+site=$work/site
+mkdir "$site"
+printf 'the page\n' >"$site/index.html"
+printf 'wasm bytes\n' >"$site/dromlin.wasm"
+ln -s /etc/passwd "$site/passwd"
+mkfifo "$site/fifo"
+# serve PORT: the server in the background, its pid in $server once it listens.
+serve() {
+    node "$source/tools/web-serve.js" "$1" --root "$site" >"$work/serve.$1.out" 2>&1 &
+    server=$!
+    kill_at_exit "$server"
+    wait_for 100 grep -q http "$work/serve.$1.out"
+}
+port=$((20000 + $$ % 20000))
+serve "$port" || { fail "the server did not start: $(cat "$work/serve.$port.out")"; finish web-serve; }
+url=http://127.0.0.1:$port
+# answer METHOD PATH: "status body" of one request.
+answer() { curl -s -m 5 -X "$1" -o "$work/body" -w '%{http_code}' --path-as-is "$url$2"; echo " $(cat "$work/body" 2>/dev/null)"; }
+for case in "GET /|200 the page" "GET //dromlin.wasm|200 wasm bytes" "GET /dromlin.wasm?x=1|200 wasm bytes" \
+    "GET /passwd|404 not found" "GET /fifo|404 not found" "GET /../../etc/passwd|403 " \
+    "GET /missing|404 not found" "POST /index.html|405 " "DELETE /index.html|405 " "PUT /index.html|405 "; do
+    request=${case%%|*} expected=${case#*|}
+    # shellcheck disable=SC2086
+    got=$(answer $request)
+    [ "$got" = "$expected" ] || fail "$request: '$got', not '$expected'"
+done
+[ "$(curl -s -m 5 -I "$url/dromlin.wasm" | tr -d '\r' | sed -n 's/^Content-Length: //p')" = 11 ] ||
+    fail "HEAD does not give the file's length"
+# After the FIFO, the server still answers at once.
+[ "$(answer GET /index.html)" = "200 the page" ] || fail "the server stopped answering after the FIFO"
+# A second server on the same port: one line, status 1.
+node "$source/tools/web-serve.js" "$port" --root "$site" >"$work/busy.out" 2>&1
+status=$?
+[ "$status" = 1 ] && [ "$(wc -l <"$work/busy.out")" = 1 ] && grep -q "port $port .*taken" "$work/busy.out" ||
+    fail "a taken port: status $status, $(cat "$work/busy.out")"
+finish "web-serve"
