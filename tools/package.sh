@@ -36,7 +36,7 @@ mv "$work/debian" "$tree/debian"
 echo "dromlin: building the Debian packages in $out (the first build takes about a minute)"
 rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_* "$out"/libretro-dromlin*
 status=0
-(cd "$tree" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 || status=$?
+(cd "$tree" && dpkg-buildpackage -us -uc -J) >"$out/build.log" 2>&1 || status=$?
 for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_* "$work"/libretro-dromlin*; do
     [ -f "$file" ] && mv "$file" "$out/"
 done
