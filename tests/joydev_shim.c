@@ -1,7 +1,7 @@
 /* Preloaded by the pad test: a FIFO of the kernel's js_event records, named by
    DROMLIN_FAKE_JOYDEV, answers the joystick driver's ioctls as a real pad does (its name,
-   4 axes, 16 buttons), so that SDL 1.2's Linux joystick driver takes it for one. Every other
-   file and request goes to the real ioctl. */
+   4 axes or as many as DROMLIN_FAKE_AXES says, 16 buttons), so that SDL 1.2's Linux joystick
+   driver takes it for one. Every other file and request goes to the real ioctl. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <linux/joystick.h>
@@ -31,7 +31,8 @@ int ioctl(int fd, unsigned long request, ...) {
     va_end(rest);
     if (isPad(fd)) {
         if (request == JSIOCGAXES) {
-            *(unsigned char *)argument = 4;
+            const char *axes = getenv("DROMLIN_FAKE_AXES");
+            *(unsigned char *)argument = (unsigned char)(axes != NULL ? atoi(axes) : 4);
             return 0;
         }
         if (request == JSIOCGBUTTONS) {

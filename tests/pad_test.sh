@@ -4,7 +4,8 @@
 # 16 buttons, two axes of stick and a hat). Its hat steers left, its stick right, a stick at
 # rest within the dead zone not at all, a shoulder button raises the volume kept at exit,
 # pressing any one of buttons 0 to 15 alone never ends the game, and Back and Start together
-# do.
+# do. Then a pad as the kernel gives the common ones, eight axes and no hat: its d-pad, axis 6,
+# steers.
 #   pad_test.sh DROMLIN JOYDEV_SHIM RECORDER MEDIA_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -83,4 +84,22 @@ fi
 volume=$(head -n 1 "$work/home/volume.setting" 2>/dev/null)
 awk -v v="$volume" 'BEGIN { exit !(v > 30) }' || fail "the shoulder button left the volume at '$volume'"
 echo "pad: buttons 0 to 15 alone kept it going; Back and Start ended it; volume $volume"
+
+exec 3>&-
+rm -f "$work/js" "$work/present.log"
+mkfifo "$work/js"
+exec 3<>"$work/js"
+launch "$work/home" "$work/game.log" SDL_AUDIODRIVER=dummy SDL_JOYSTICK_DEVICE="$work/js" \
+    DROMLIN_FAKE_AXES=8 DROMLIN_FAKE_JOYDEV="$work/js" \
+    DROMLIN_PRESENT_LOG="$work/present.log" DROMLIN_PRESENT_BALL=1 LD_PRELOAD="$shim $recorder" "$game"
+kill_at_exit "$gamepid"
+window=$(find_window dromlin) || { fail "no window for the eight-axis pad"; finish pad; }
+sleep 1
+axis 6 -32767
+held "the eight-axis pad's d-pad left" left
+axis 6 32767
+held "the eight-axis pad's d-pad right" right
+axis 6 0
+kill -TERM "$gamepid"
+ended "$gamepid" 50 || fail "the game did not end on SIGTERM"
 finish "pad"

@@ -458,7 +458,8 @@ void setWindowIcon() {
 // ---- Gamepads ----
 // A desktop's pads are not the console: their button numbers mean other things (9 is often
 // Start or a stick's click), so their events are taken out of the queue and stand in for the
-// console's buttons: the d-pad (hat 0) or the left stick (axis 0) steers, the shoulder
+// console's buttons: the d-pad (hat 0, or on a pad without a hat the axis the kernel makes of
+// it, 6 on the common eight-axis pads) or the left stick (axis 0) steers, the shoulder
 // buttons (4 and 5 on common pads) set the volume, and only Back and Start together (6 and
 // 7) end the game, as SELECT does: no single button quits by accident. Every pad there at
 // start counts (SDL 1.2 sees none plugged in later).
@@ -468,8 +469,14 @@ constexpr int PAD_BUTTONS = 32;
 constexpr Sint16 DEAD_ZONE = 12000; // of 32767: a resting stick never steers
 constexpr Uint8 PAD_VOLDOWN = 4, PAD_VOLUP = 5, PAD_BACK = 6, PAD_START = 7;
 
+// The kernel's joystick device gives a d-pad without a hat as two axes after the sticks and
+// triggers: 6 and 7 on Xbox- and PlayStation-style pads of eight axes. Classic SDL 1.2 reports
+// them as such (sdl12-compat makes a hat of them).
+constexpr int DPAD_AXIS = 6;
+
 struct Pad {
     bool stickLeft, stickRight, hatLeft, hatRight;
+    bool dpadAxis; // the d-pad is axis DPAD_AXIS, not a hat
     bool buttons[PAD_BUTTONS];
 };
 Pad pads[PADS];
@@ -486,6 +493,9 @@ void translatePads() {
             if (event.jaxis.axis == 0) {
                 pad.stickLeft = event.jaxis.value < -DEAD_ZONE;
                 pad.stickRight = event.jaxis.value > DEAD_ZONE;
+            } else if (event.jaxis.axis == DPAD_AXIS && pad.dpadAxis) {
+                pad.hatLeft = event.jaxis.value < -DEAD_ZONE;
+                pad.hatRight = event.jaxis.value > DEAD_ZONE;
             }
             break;
         case SDL_JOYHATMOTION:
@@ -597,8 +607,11 @@ SDL_Surface *openScreen() {
     }
     SDL_WM_SetCaption("dromlin", "dromlin");
     setWindowIcon();
-    for (int i = 1; i < SDL_NumJoysticks() && i < PADS; ++i) {
-        SDL_JoystickOpen(i); // the shell opens the first, as the console's
+    for (int i = 0; i < SDL_NumJoysticks() && i < PADS; ++i) {
+        // The first is the shell's too, as the console's: SDL counts the second open.
+        SDL_Joystick *joystick = SDL_JoystickOpen(i);
+        pads[i].dpadAxis = joystick != nullptr && SDL_JoystickNumHats(joystick) == 0 &&
+                           SDL_JoystickNumAxes(joystick) > DPAD_AXIS + 1;
     }
     // The game draws into a screen of its own, exactly the console's, which is scaled into
     // the window when a frame is presented.
