@@ -1,7 +1,8 @@
 /* Preloaded by the pad test: a FIFO of the kernel's js_event records, named by
    DROMLIN_FAKE_JOYDEV, answers the joystick driver's ioctls as a real pad does (its name,
-   4 axes or as many as DROMLIN_FAKE_AXES says, 16 buttons), so that SDL 1.2's Linux joystick
-   driver takes it for one. Every other file and request goes to the real ioctl. */
+   4 axes and 16 buttons, or as many as DROMLIN_FAKE_AXES and DROMLIN_FAKE_BUTTONS say), so
+   that SDL 1.2's Linux joystick driver takes it for one. Every other file and request goes to the
+   real ioctl. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <linux/joystick.h>
@@ -36,7 +37,8 @@ int ioctl(int fd, unsigned long request, ...) {
             return 0;
         }
         if (request == JSIOCGBUTTONS) {
-            *(unsigned char *)argument = 16;
+            const char *buttons = getenv("DROMLIN_FAKE_BUTTONS");
+            *(unsigned char *)argument = (unsigned char)(buttons != NULL ? atoi(buttons) : 16);
             return 0;
         }
         if (_IOC_TYPE(request) == 'j' && _IOC_NR(request) == _IOC_NR(JSIOCGNAME(0))) {
