@@ -44,9 +44,10 @@ done
 window=$(find_window dromlin)
 after=$(where)
 [ "$after" = "$before" ] || fail "after full screen and back the window is at $after, not $before"
-# SDL 1.2 gives the icon in the window's hints, SDL 2 (under sdl12-compat) as _NET_WM_ICON.
-xprop -id "$window" WM_HINTS | grep -q 'icon' || xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL)' ||
-    fail "no icon on the window: $(xprop -id "$window" WM_HINTS _NET_WM_ICON | head -c 300)"
+# The icon as _NET_WM_ICON, which desktops read, on either SDL (classic SDL 1.2 itself sets
+# only the old-style hint).
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' ||
+    fail "no 32 x 32 _NET_WM_ICON on the window: $(xprop -id "$window" WM_HINTS _NET_WM_ICON | head -c 300)"
 class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
 wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 case $class in *"\"$wanted\""*) ;; *) fail "the window's class $class is not the menu entry's $wanted" ;; esac

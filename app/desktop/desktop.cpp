@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -113,6 +114,8 @@ void centreOnSdl2() {
     dlclose(sdl2);
 }
 
+void setNetWmIcon();
+
 bool setMode(bool full) {
     int width, height;
     Uint32 flags = SDL_SWSURFACE;
@@ -143,6 +146,7 @@ bool setMode(bool full) {
     fullscreen = (flags & SDL_FULLSCREEN) != 0;
     if (!fullscreen) {
         centreOnSdl2();
+        setNetWmIcon();
     }
     if (converted != nullptr) {
         SDL_FreeSurface(converted);
@@ -426,7 +430,12 @@ void quietenAlsa() {
 }
 
 // The window's icon, the game's own picture at 32 x 32: the white field in its black frame,
-// the grey ball with its black rim above the gap of a black bar.
+// the grey ball with its black rim above the gap of a black bar. Also as _NET_WM_ICON's
+// cardinals (width, height, then ARGB pixels): classic SDL 1.2 gives only the old-style icon
+// hint, which many desktops no longer read.
+constexpr int ICON_SIDE = 32;
+unsigned long neticon[2 + ICON_SIDE * ICON_SIDE];
+
 void setWindowIcon() {
     SDL_Surface *icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 16, 0xF800, 0x07E0, 0x001F, 0);
     if (icon == nullptr) {
@@ -452,7 +461,50 @@ void setWindowIcon() {
         }
     }
     SDL_WM_SetIcon(icon, nullptr); // before the first mode, as SDL 1.2 wants
+    neticon[0] = neticon[1] = ICON_SIDE;
+    const auto *pixels = static_cast<const Uint16 *>(icon->pixels);
+    for (int y = 0; y < ICON_SIDE; ++y) {
+        for (int x = 0; x < ICON_SIDE; ++x) {
+            Uint8 r, g, b;
+            SDL_GetRGB(pixels[y * icon->pitch / 2 + x], icon->format, &r, &g, &b);
+            neticon[2 + y * ICON_SIDE + x] = 0xFF000000ul | r << 16 | g << 8 | b;
+        }
+    }
     SDL_FreeSurface(icon);
+}
+
+// The icon as _NET_WM_ICON on the window, through the X library that classic SDL has loaded
+// (sdl12-compat's SDL 2 sets it itself).
+void setNetWmIcon() {
+    if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") != nullptr) {
+        return; // sdl12-compat (libSDL2 itself may be loaded by a library of SDL_mixer's)
+    }
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (neticon[0] == 0 || SDL_GetWMInfo(&wm) <= 0 || wm.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    auto *internAtom =
+        reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(x11, "XInternAtom"));
+    auto *changeProperty =
+        reinterpret_cast<int (*)(Display *, Window, Atom, Atom, int, int, const unsigned char *,
+                                 int)>(dlsym(x11, "XChangeProperty"));
+    auto *flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
+    if (internAtom != nullptr && changeProperty != nullptr && flush != nullptr) {
+        wm.info.x11.lock_func();
+        constexpr Atom CARDINAL = 6; // XA_CARDINAL
+        changeProperty(wm.info.x11.display, wm.info.x11.wmwindow,
+                       internAtom(wm.info.x11.display, "_NET_WM_ICON", False), CARDINAL, 32,
+                       PropModeReplace, reinterpret_cast<const unsigned char *>(neticon),
+                       2 + ICON_SIDE * ICON_SIDE);
+        flush(wm.info.x11.display);
+        wm.info.x11.unlock_func();
+    }
+    dlclose(x11);
 }
 
 // ---- Gamepads ----
