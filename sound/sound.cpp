@@ -8,13 +8,27 @@
 namespace dromlin {
 
 Mix_Music *music;
+int audiobufferms = 0;
 
 namespace {
 SDL_RWops *musicsource;
 } // namespace
 
 void openAudioAndLoadVolume() {
-    Mix_OpenAudio(22050, AUDIO_U8, 1, 256);
+    constexpr int RATE = 22050, SAMPLES = 256;
+    if (Mix_OpenAudio(RATE, AUDIO_U8, 1, SAMPLES) == 0 && audiobufferms > 0) {
+        int opened = RATE, channels = 1;
+        Uint16 format = AUDIO_U8;
+        Mix_QuerySpec(&opened, &format, &channels);
+        int samples = SAMPLES; // a power of two, as SDL wants
+        while (samples * 1000 < audiobufferms * opened) {
+            samples *= 2;
+        }
+        if (samples != SAMPLES) {
+            Mix_CloseAudio();
+            Mix_OpenAudio(RATE, AUDIO_U8, 1, samples);
+        }
+    }
     loadVolume();
 }
 

@@ -8,6 +8,11 @@ namespace dromlin {
 
 // ---- Globals of the sound ----
 extern Mix_Music *music; // the track; null when it could not be loaded
+// The shortest time the audio device's buffer may hold, set by a platform before start-up: 0
+// (the console's) asks for 256 samples at 22,050 Hz, 11.6 ms, whatever is opened. Otherwise the
+// buffer is sized for what the library really opened (sdl12-compat opens SDL 2 at 44.1 kHz
+// with the samples asked for: half the time), since a sound server starves on less.
+extern int audiobufferms;
 
 // Start-up, after the platform: opens the audio device, then reads the stored volume.
 void openAudioAndLoadVolume();

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
+#include "sound/sound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -671,6 +672,10 @@ void waitWhileAway() {
 
 void preparePlatform() {
     chooseFolders();
+    // A desktop's sound server (PulseAudio, PipeWire) underruns on the console's 11.6 ms, and
+    // more so on the 5.8 ms that sdl12-compat makes of it: 80 ms of samples asked for give the
+    // server some 46 ms on sdl12-compat (2048 samples at 44.1 kHz) and more on classic SDL.
+    audiobufferms = 80;
     // With sdl12-compat (SDL 1.2 on SDL 2) every present goes through an SDL 2 renderer, which
     // picks OpenGL; without a GPU that is Mesa's software rasteriser, some 70 % of a core for a
     // picture of this size. Ours is already scaled, so SDL 2's plain software path, which is
