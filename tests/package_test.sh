@@ -64,7 +64,7 @@ grep -q "upstream version 9.9.9 is not the project's version $version" "$work/sk
 mkdir "$work/broken"
 printf '#!/bin/sh\necho "dpkg-shlibdeps: error: cannot continue" >&2\nexit 2\n' >"$work/broken/dpkg-shlibdeps"
 chmod +x "$work/broken/dpkg-shlibdeps"
-if PATH="$work/broken:$PATH" sh "$source/tools/package.sh" "$work/failing" >"$work/broken.log" 2>&1; then
+if PATH="$work/broken:$PATH" DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/failing" >"$work/broken.log" 2>&1; then
     fail "tools/package.sh succeeded where the build failed: $(cat "$work/broken.log")"
 fi
 grep -q 'no package was made' "$work/broken.log" || fail "no clear message: $(cat "$work/broken.log")"
