@@ -1,7 +1,8 @@
 #!/bin/sh
 # tools/web-serve.js serves the site's own regular files and nothing else: "//file" is the
 # file, a link out of the folder and a FIFO in it are not served (and the FIFO holds nothing
-# up), only GET and HEAD are answered, and a port that is taken is said in one line.
+# up), only GET and HEAD are answered, a Range request gets the whole file and the word that
+# ranges are not taken, and a port that is taken is said in one line.
 #   web_serve_test.sh SOURCE_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -36,6 +37,10 @@ for case in "GET /|200 the page" "GET //dromlin.wasm|200 wasm bytes" "GET /droml
 done
 [ "$(curl -s -m 5 -I "$url/dromlin.wasm" | tr -d '\r' | sed -n 's/^Content-Length: //p')" = 11 ] ||
     fail "HEAD does not give the file's length"
+# A Range request: the whole file, and the answer says that ranges are not taken.
+ranged=$(curl -s -m 5 -D - -o "$work/body" -r 0-3 "$url/dromlin.wasm" | tr -d '\r')
+echo "$ranged" | grep -q '^HTTP/1.1 200' && echo "$ranged" | grep -qi '^Accept-Ranges: none' &&
+    [ "$(cat "$work/body")" = "wasm bytes" ] || fail "a Range request: $(echo "$ranged" | head -n 3)"
 # After the FIFO, the server still answers at once.
 [ "$(answer GET /index.html)" = "200 the page" ] || fail "the server stopped answering after the FIFO"
 # A second server on the same port: one line, status 1.

@@ -79,7 +79,7 @@ if [ "$(id -u)" != 0 ]; then
     sudo=sudo
 fi
 count=$(echo $missing | wc -w)
-echo "dromlin: installing $count missing Debian package(s) with what they need (about a minute for playing, some ten minutes for every test):"
+echo "dromlin: installing $count missing Debian package(s) with what they need (on a fresh Debian 12, about 30 s for playing, 2 to 3 minutes for the tests'):"
 echo "dromlin:  $missing"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -47,8 +47,10 @@ function serve(file, request, response) {
         fs.readFile(fd, (error, bytes) => {
           fs.close(fd, () => {});
           if (error) return notFound(response);
+          // Whole files only: a Range request gets the whole file, and the header says so.
           response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                                    "Content-Length": bytes.length, "Cache-Control": "no-cache" });
+                                    "Content-Length": bytes.length, "Cache-Control": "no-cache",
+                                    "Accept-Ranges": "none" });
           response.end(request.method === "HEAD" ? undefined : bytes);
         });
       });
