@@ -68,8 +68,9 @@ int updateInput(std::int32_t *events);
 // The frame's length on SDL's tick counter: the modular difference from lastticks, which
 // becomes ticks (a wrapped counter still gives the true length).
 std::int32_t measureFrame(std::uint32_t ticks);
-// After a pause or a new mode: the next frame measures one frame of 1/60 s, not the time the
-// game stood still.
+// After a pause or a new mode: the next frame measures one frame of 1/60 s (16 ms), not the
+// time the game stood still nor any delay before that frame; the frames after it measure
+// from its start.
 void restartFrameClock();
 
 // SDL, the screen, audio, seeding, the media and the first round (or the playback's). False

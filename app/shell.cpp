@@ -19,6 +19,7 @@
 namespace dromlin {
 
 std::uint32_t lastticks;
+bool clockrestarted; // the next frame counts as one frame, however long it took
 unsigned gameseed;
 volatile std::sig_atomic_t quitsignal;
 int exitstatus;
@@ -99,6 +100,7 @@ bool startUp() {
     volume = DEFAULT_VOLUME;
     frames = 0;
     lastticks = 0;
+    clockrestarted = false;
     std::fill(std::begin(keys), std::end(keys), RELEASED);
     std::fill(std::begin(mousebuttons), std::end(mousebuttons), RELEASED);
     preparePlatform();
@@ -149,11 +151,17 @@ void loadMedia() {
 std::int32_t measureFrame(std::uint32_t ticks) {
     const auto ms = static_cast<std::int32_t>(ticks - lastticks);
     lastticks = ticks;
+    if (clockrestarted) {
+        // Not the ticks since the restart: a busy machine may keep the game from its next
+        // frame for a while after the pause or the new mode, and that is no time of play either.
+        clockrestarted = false;
+        return 1000 / 60;
+    }
     return ms;
 }
 
 void restartFrameClock() {
-    lastticks = SDL_GetTicks() - 1000 / 60;
+    clockrestarted = true;
 }
 
 void stepFrame(std::int32_t ms) {

@@ -41,6 +41,14 @@ TEST(FrameTiming, FactorFollowsTheMeasuredFrame) {
     }
 }
 
+TEST(FrameTiming, AfterARestartTheNextFrameIsOneFrameHoweverLate) {
+    lastticks = 1000;
+    restartFrameClock();
+    EXPECT_EQ(measureFrame(5000), 16); // four seconds late: still one frame
+    EXPECT_EQ(measureFrame(5017), 17); // and the next from that frame's start
+    EXPECT_EQ(measureFrame(5050), 33);
+}
+
 class Frame : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -100,13 +100,16 @@ async function steer(g, what, hold, release, ms = 400) {
 }
 
 // Points of the score a second of wall-clock time, over two spans within rounds.
+// The score gained a second of the game's own clock (its last frame's ticks beside the score
+// that frame left), which a busy machine cannot skew as it can the time between two reads.
 async function pace(g) {
   const rates = [];
+  const now = () => [Module._webClock(), Module._webScore()];
   for (let tries = 0; tries < 8 && rates.length < 2; tries++) {
-    const a = await g.read(() => [performance.now(), Module._webScore()]);
+    const a = await g.read(now);
     await sleep(1200);
-    const b = await g.read(() => [performance.now(), Module._webScore()]);
-    if (b[1] > a[1]) rates.push((b[1] - a[1]) / ((b[0] - a[0]) / 1000));
+    const b = await g.read(now);
+    if (b[1] > a[1] && b[0] > a[0]) rates.push((b[1] - a[1]) / ((b[0] - a[0]) / 1000));
   }
   return rates;
 }
@@ -212,13 +215,17 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       console.log(`desktop: hidden for 5 s: score ${h0.score} then ${h1.score}, music ${h1.playing ? "playing" : "silent"}`);
       if (h1.score !== h0.score) fail("desktop: the game advanced while the page was hidden");
       if (h1.playing) fail("desktop: the music played on while the page was hidden");
+      const stood = await g.read(() => Module._webClock());
       await g.read(hide, false);
-      const back = await g.read(() => [Module._webScore(), performance.now()]);
+      const back = await g.until((t) => Module._webClock() !== t && [Module._webScore(), Module._webClock()],
+        stood, 3000, "a frame after the page was shown again");
       await sleep(1000);
-      const later = await g.read(() => [Module._webScore(), performance.now()]);
+      const later = await g.read(() => [Module._webScore(), Module._webClock()]);
       const rate = (later[0] - back[0]) / ((later[1] - back[1]) / 1000);
       console.log(`desktop: shown again: ${back[0]} then ${later[0]} (${rate.toFixed(1)} a second)`);
-      if (back[0] < h0.score || back[0] > h0.score + 3) fail("desktop: the game did not go on from where it was hidden");
+      // Five hidden seconds counted as play would be 300 points; the reads themselves may
+      // take a while on a busy machine, so up to a second's worth is let through.
+      if (back[0] < h0.score || back[0] > h0.score + 60) fail("desktop: the game did not go on from where it was hidden");
       if (later[0] > back[0] && (rate < 54 || rate > 66)) fail("desktop: the score's pace after the page was shown again");
       if (!(await g.read(() => Module.music.playing()))) fail("desktop: the music did not come back with the page");
 

@@ -178,8 +178,8 @@ out=$(date +%s%N)
 xdotool key F11
 sleep 1
 # SDL takes a while over a new mode, which is no time of play: the frame after the one that
-# waited for it grows the score by a point, as ever, not by the time SDL took. That frame's
-# own length is taken before anything else can delay it, so load cannot make it leap.
+# waited for it grows the score by a point, as ever, not by the time SDL took nor by any
+# delay a busy machine adds before it.
 for at in $into $out; do
     leap=$(awk -v at="$at" '$1 == "frame" && $3 != "-" {
             if ($2 <= at) { t[0] = $2; s[0] = $3 } else if (n < 5) { n++; t[n] = $2; s[n] = $3 } }

@@ -199,6 +199,10 @@ EMSCRIPTEN_KEEPALIVE float webHighscore() {
 EMSCRIPTEN_KEEPALIVE float webVolume() {
     return volume;
 }
+// The game's own clock: the ticks at the start of its last frame.
+EMSCRIPTEN_KEEPALIVE double webClock() {
+    return lastticks;
+}
 
 } // extern "C"
 
