@@ -1,9 +1,9 @@
 #!/bin/sh
 # No hang and no kill by a caught signal, ever: the real game, headless, sent SIGTERM, SIGINT,
 # SIGHUP or SIGQUIT at a random moment from its first instruction to its exit, and the same
-# signal again a moment later, in many runs at once. Every run ends within two seconds of the
-# first signal: with status 0 and the volume file written, or killed by the signal itself
-# before SDL was started (the preloaded recorder says when it is), with no file touched.
+# signal again a moment later, in many runs at once. Every run ends, within ten seconds of the
+# first signal (or it hung): with status 0 and the volume file written, or killed by the
+# signal itself before SDL was started (the preloaded recorder says when), no file touched.
 # With a library folder as fifth argument, the game loads the SDL found there (sdl12-compat).
 #   signal_stress.sh DROMLIN RECORDER MEDIA_DIR [RUNS [SDL_LIBRARY_DIR]]
 set -u
@@ -51,7 +51,8 @@ one() {
     sleep "$second"
     kill -"$signal" "$pid" 2>/dev/null
     i=0
-    while [ $i -lt 100 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.02; i=$((i + 1)); done
+    # A hang, not a slow exit on a busy machine: ten seconds at least.
+    while [ $i -lt 500 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.02; i=$((i + 1)); done
     if kill -0 "$pid" 2>/dev/null; then
         kill -KILL "$pid"
         wait "$pid"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for playing ("play"), packaging ("package"),
 # the browser ("web"), the console's build ("gp2x"), the libretro core ("libretro"), building
-# and running every test ("test") or one suite's ("test-release", "test-gp2x", ...). Installs
-# nothing when all are there; says what it installs, and how far it got.
+# and running every test ("test") or one suite's ("test-release", "test-gp2x", ...; only what
+# its build needs: "build-release", ...). Installs nothing when all are there; says what it
+# installs, and how far it got.
 #   tools/deps.sh LIST...
 set -eu
 play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
@@ -33,6 +34,14 @@ gp2xtests="$gp2x qemu-user-static vorbis-tools imagemagick unzip file"
 libretrotests="$libretro $checks libbenchmark-dev clang libclang-rt-dev retroarch imagemagick
       xvfb g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user-static"
 test="$release $sanitize $console $armel $gp2xtests $libretrotests"
+# What each suite's build needs, installed before the rest so that the suites build while the
+# checkers are still coming ("build-release", ...).
+buildrelease="$play libgtest-dev libbenchmark-dev"
+buildsanitize="$play libgtest-dev clang libclang-rt-dev"
+buildconsole="$play libgtest-dev"
+buildarmel="$play g++-arm-linux-gnueabi"
+buildlibretro="$libretro libgtest-dev libbenchmark-dev clang libclang-rt-dev g++-arm-linux-gnueabihf
+      g++-aarch64-linux-gnu"
 wanted=""
 for list in "$@"; do
     case $list in
@@ -48,11 +57,17 @@ for list in "$@"; do
     test-armel) wanted="$wanted $armel" ;;
     test-gp2x) wanted="$wanted $gp2xtests" ;;
     test-libretro) wanted="$wanted $libretrotests" ;;
+    build-release) wanted="$wanted $buildrelease" ;;
+    build-sanitize) wanted="$wanted $buildsanitize" ;;
+    build-console) wanted="$wanted $buildconsole" ;;
+    build-armel) wanted="$wanted $buildarmel" ;;
+    build-gp2x) wanted="$wanted $gp2x" ;;
+    build-libretro) wanted="$wanted $buildlibretro" ;;
     *) wanted="" && break ;;
     esac
 done
 [ -n "$wanted" ] || {
-    echo "usage: tools/deps.sh play|package|web|gp2x|libretro|test|test-SUITE..." >&2
+    echo "usage: tools/deps.sh play|package|web|gp2x|libretro|test|test-SUITE|build-SUITE..." >&2
     exit 2
 }
 
