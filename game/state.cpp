@@ -14,6 +14,7 @@ DROMLIN_GAME_FLOATS(DROMLIN_DEFINE_FLOAT)
 std::int32_t barcount;
 Bar *bars[MAX_BARS];
 bool newhighscore;
+float ownbest;
 bool shutdown;
 std::int32_t joybuttons[JOYBUTTON_COUNT];
 
@@ -54,6 +55,9 @@ void resetRound() {
         highscore = score;
         newhighscore = true; // saved by the file layer before the frame goes on
     }
+    if (score > ownbest) {
+        ownbest = score;
+    }
 
     ballx = 160.0f;
     bally = 120.0f;
@@ -87,6 +91,7 @@ void clearGame() {
         state = RELEASED;
     }
     newhighscore = false;
+    ownbest = 0.0f;
     shutdown = false;
 }
 

@@ -41,6 +41,9 @@ void drawText(int x, int y, const char *text, int align);
 // Draws the whole frame into the screen. Called by the frame loop after the update and the
 // volume controls; the loop presents the picture.
 void drawScene();
+// "paused" in a white box over the middle of the picture: what a platform shows while the
+// player is away and the game stands still.
+void drawPaused();
 // A filled disc of drawcolour centred on pixel (cx, cy), clipped to the screen. Called by
 // drawScene for the ball's rim and body.
 void fillDisc(int cx, int cy, int radius);

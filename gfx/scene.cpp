@@ -131,4 +131,10 @@ void drawScene() {
     drawScoreLine(35, "score:     ", score);
 }
 
+void drawPaused() {
+    SDL_Rect box = {120, 110, 80, 20};
+    SDL_FillRect(screen, &box, SDL_MapRGB(screen->format, 255, 255, 255));
+    drawText(160, 115, "paused", ALIGN_CENTRE);
+}
+
 } // namespace dromlin

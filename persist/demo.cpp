@@ -157,6 +157,7 @@ bool startRecording(const char *path, const char *game, unsigned seed) {
         }
         return false;
     }
+    ownbest = highscore;
     std::fprintf(recording, "%s %d\ngame %s\nseed %u\nbest %s\nvolume %s\n", DEMO_FORMAT,
                  DEMO_VERSION, game, seed, numberText(highscore).c_str(),
                  numberText(volume).c_str());
@@ -189,7 +190,7 @@ bool finishRecording(long frames) {
     if (recording == nullptr) {
         return true;
     }
-    std::fprintf(recording, "end %s %ld\n", numberText(highscore).c_str(), frames);
+    std::fprintf(recording, "end %s %ld\n", numberText(ownbest).c_str(), frames);
     bool kept = std::fflush(recording) == 0 && fsync(fileno(recording)) == 0;
     kept = std::fclose(recording) == 0 && kept;
     recording = nullptr;

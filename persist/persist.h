@@ -112,7 +112,8 @@ extern std::vector<std::uint32_t> demoeventat; // where each frame's codes start
 const std::int32_t *demoFrameEvents(std::size_t frame, int &count);
 
 // Recording: the header (with highscore and volume as they are now); each frame's line,
-// flushed as it is written; the end line, synced. False where the file cannot be written.
+// flushed as it is written; the end line (with ownbest: the best that the recorded rounds
+// reach from the header's), synced. False where the file cannot be written.
 // openRecording opens the file for it, with the flags added, without waiting: a regular file
 // or one it creates, never a FIFO or a device (-1, errno EINVAL); the caller closes it.
 int openRecording(const char *path, int flags);

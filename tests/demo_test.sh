@@ -34,7 +34,8 @@ sums=$(cd "$work/home" && cat Dromlin.score volume.setting | sha256sum)
 launch "$work/home" "$work/play.log" SDL_AUDIODRIVER=dummy "$game" --play "$work/game.demo"
 kill_at_exit "$gamepid"
 status=none
-ended "$gamepid" $((frames / 6 + 200)) || fail "the playback did not end by itself"
+# Paced as recorded: as long as the game was, but for a busy machine or an instrumented build.
+ended "$gamepid" $((frames / 2 + 600)) || fail "the playback did not end by itself"
 grep -q 'playback reached the recorded end' "$work/play.log" && [ "$status" = 0 ] ||
     fail "the playback (status $status): $(grep dromlin: "$work/play.log" | head -c 300)"
 [ "$(cd "$work/home" && cat Dromlin.score volume.setting | sha256sum)" = "$sums" ] ||

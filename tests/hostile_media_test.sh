@@ -39,6 +39,9 @@ hostile() {
     esac
 }
 
+# played: the game in $run has shown ten frames.
+played() { [ "$(grep -c '^frame' "$run/present.log" 2>/dev/null)" -ge 10 ]; }
+
 for name in fontimage.png Harrowlight.ogg; do
     for kind in fifo device folder empty truncated bmp huge; do
         run=$work/$kind-$name
@@ -54,16 +57,17 @@ for name in fontimage.png Harrowlight.ogg; do
         kill_at_exit "$gamepid"
         what="$name as $kind"
         ready "$gamepid" || { fail "$what: the game did not start"; continue; }
-        sleep 1
-        frames=$(grep -c '^frame' "$run/present.log" 2>/dev/null)
-        [ "${frames:-0}" -ge 10 ] || fail "$what: ${frames:-no} frames in the first second"
+        # It plays: ten frames shown (in a second, but for a busy machine or an emulator).
+        start=$(date +%s%N)
+        wait_for 300 played || fail "$what: $(grep -c '^frame' "$run/present.log" 2>/dev/null) frames in 30 s"
+        took=$((($(date +%s%N) - start) / 1000000))
         peak=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$gamepid/status")
         kill -TERM "$gamepid"
-        if ended "$gamepid" 20; then
+        if ended "$gamepid" 100; then
             [ "$status" = 0 ] || fail "$what: exit status $status: $(head -c 300 "$run/out.log")"
         else
             kill -KILL "$gamepid"
-            fail "$what: still running 2 s after SIGTERM"
+            fail "$what: still running 10 s after SIGTERM"
         fi
         # The bound is the game's own: an instrumented build or an emulator adds its own.
         if [ -z "${DROMLIN_SANITIZED:-}${DROMLIN_EMULATOR:-}" ] && [ "${peak:-0}" -gt 51200 ]; then
@@ -71,7 +75,7 @@ for name in fontimage.png Harrowlight.ogg; do
         fi
         [ "$(cat "$run/volume.setting")" = 55 ] && [ "$(cat "$run/Dromlin.score")" = 77 ] ||
             fail "$what: the player's files changed"
-        echo "$what: $frames frames in a second, ended on SIGTERM, ${peak:-?} kB at the peak"
+        echo "$what: ten frames shown in $took ms, ended on SIGTERM, ${peak:-?} kB at the peak"
     done
 done
 finish "hostile media"

@@ -1,8 +1,11 @@
 // Frame timing and one whole frame of the loop.
 #include "app/app.h"
 #include "gfx/gfx.h"
+#include "persist/persist.h"
 #include "sdl_support.h"
+#include "support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -111,3 +114,50 @@ TEST_F(Frame, WithoutSelectOrQuitTheLoopGoesOn) {
 }
 
 } // namespace
+
+// A best taken from elsewhere during a recorded game (another game's file, another tab) is no
+// part of what the recording can replay: its end line says the best its own rounds reach, and
+// the replay reaches it.
+TEST(Recording, ABestFromElsewhereDoesNotEnterTheEndLine) {
+    testing_support::TempDir dir;
+    const std::string demo = dir.file("game.demo");
+    framevolume = nullptr; // the rules alone, unpaced
+    framedraw = nullptr;
+    framepresent = nullptr;
+    clearGame();
+    frames = 0;
+    seedRandom(7);
+    highscore = 100.0f;
+    resetRound();
+    ASSERT_TRUE(startRecording(demo.c_str(), "test", 7));
+    float roundbest = 0.0f;
+    const auto playRound = [&roundbest] {
+        for (int i = 0; i < 100000; ++i) {
+            const float was = score;
+            runFrame(17, nullptr, 0);
+            if (score < was) {
+                roundbest = std::max(roundbest, was);
+                return;
+            }
+        }
+        FAIL() << "no round ended";
+    };
+    playRound();
+    highscore = 1e6f; // another game's best, higher than any round here
+    playRound();
+    ASSERT_TRUE(finishRecording(frames));
+    const std::string text = testing_support::readFile(demo);
+    const std::string end = text.substr(text.rfind("end "));
+    EXPECT_EQ(std::strtof(end.c_str() + 4, nullptr), ownbest);
+    EXPECT_GT(ownbest, roundbest); // the rounds' own best: the last frame of one adds a step
+    EXPECT_LT(ownbest, 1e6f);
+
+    ASSERT_TRUE(playGame(demo.c_str()));
+    beginPlayback();
+    while (framesRemain()) {
+        runFrame(0, nullptr, 0);
+    }
+    EXPECT_TRUE(playbackReached());
+    replaying = false;
+    clearGame();
+}

@@ -25,7 +25,12 @@ browser)
     cp "$source/tests/demos/volume.demo" "$source"/tests/demos/edges/*.demo "$work/site/"
     echo "node $("$node" --version)"
     # Under another node than the machine's, the harness and one game: what it could break.
-    [ "$node" != node ] && export DROMLIN_WEB_SMOKE=1
+    # Otherwise also a real window on an X server with a window manager, for its focus.
+    if [ "$node" != node ]; then
+        export DROMLIN_WEB_SMOKE=1
+    elif command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+        start_xvfb "$work" 1280x800x24
+    fi
     NODE_PATH="$modules" "$node" "$source/tests/web_test.js" "$work/site" "$source/tools/web-serve.js" \
         ${DROMLIN_SHOTS:+"$DROMLIN_SHOTS"}
     ;;

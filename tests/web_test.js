@@ -131,11 +131,9 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
   const server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
   await new Promise((resolve) => server.stdout.once("data", resolve));
   const url = `http://127.0.0.1:${port}/`;
-  const browser = await chromium.launch({
-    executablePath: executable,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-  });
+  const browserArgs = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                       "--disable-component-update", "--disable-sync"];
+  const browser = await chromium.launch({ executablePath: executable, args: browserArgs });
   const pages = [];
   const game = async (context, name, at = url) => { const g = await open(context, at, name); pages.push(g); return g; };
   try {
@@ -287,6 +285,46 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await context.close();
     }
 
+    // ---- A real window that loses its focus to another stands still ----
+    // (Headless pages never lose it: this one is a window on the test's X server, its focus
+    // the window manager's.)
+    if (process.env.DISPLAY) {
+      const windowed = await chromium.launch({ executablePath: executable, headless: false, args: browserArgs });
+      try {
+        const context = await windowed.newContext({ viewport: null });
+        const g = await game(context, "a window", null);
+        await g.cdp.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+        await g.page.goto(url);
+        const x = (...args) => execFileSync("xdotool", args).toString().trim();
+        const chromiumWindow = x("search", "--sync", "--onlyvisible", "--class", "chromium").split("\n")[0];
+        // Chromium takes the focus into its page from a click, as from a player's.
+        const focus = () => x("windowactivate", "--sync", chromiumWindow, "mousemove", "--window", chromiumWindow, "20", "200", "click", "1");
+        focus();
+        await g.until(() => document.hasFocus() && Module.calledRun && Module._webScore() > 2, null, 10000, "the game in a focused window");
+        const other = spawn("xlogo", ["-name", "dromlin-other"], { stdio: "ignore" });
+        try {
+          const logo = x("search", "--sync", "--onlyvisible", "--classname", "^dromlin-other$").split("\n")[0];
+          x("windowactivate", "--sync", logo);
+          await g.until(() => !document.hasFocus(), null, 5000, "the focus gone");
+          const s0 = await g.read(() => Module._webScore());
+          await sleep(3000);
+          const s1 = await g.read(() => Module._webScore());
+          const paused = await g.read(() => { const d = document.getElementById("screen").getContext("2d").getImageData(140, 114, 40, 10).data; let ink = 0; for (let i = 0; i < d.length; i += 4) if (d[i] < 80) ink++; return ink; });
+          console.log(`a window: another window focused for 3 s: score ${s0} then ${s1}; "paused" has ${paused} dark pixels`);
+          if (s1 !== s0) fail("a window: the game went on while another window had the focus");
+          if (paused < 20) fail("a window: no \"paused\" over the picture");
+          focus();
+          await g.until(() => document.hasFocus(), null, 5000, "the focus back");
+          const back = await g.until((was) => Module._webScore() > was + 30 && Module._webScore(), s1, 5000, "the game going on");
+          console.log(`a window: focused again, the score went on to ${back}`);
+        } finally {
+          other.kill();
+        }
+      } finally {
+        await windowed.close();
+      }
+    }
+
     // ---- A large desktop: the end row fits; and the site plays offline ----
     {
       const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
@@ -309,14 +347,37 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
 
     // ---- A demo given by URL plays to its recorded end in the page: a real game, and the
     // shortest there can be (no frames, one frame, a quit in the first) ----
-    for (const demo of ["volume.demo", "no-frames.demo", "one-frame.demo", "quit-at-once.demo"]) {
-      if (!require("fs").existsSync(path.join(site, demo))) continue;
+    // The verdict is the demo's own, whatever storage holds: the real game is replayed with a
+    // higher best stored than it reaches, and again with its end line's best edited.
+    const fs = require("fs");
+    if (fs.existsSync(path.join(site, "volume.demo"))) {
+      const text = fs.readFileSync(path.join(site, "volume.demo"), "utf8");
+      fs.writeFileSync(path.join(site, "edited.demo"), text.replace(/^end (\S+) /m, (m, best) => `end ${Number(best) + 1} `));
+    }
+    const demos = [["volume.demo", true, 4000], ["edited.demo", false, 0], ["no-frames.demo", true, 0],
+                   ["one-frame.demo", true, 0], ["quit-at-once.demo", true, 0]];
+    for (const [demo, reaches, stored] of demos) {
+      if (!fs.existsSync(path.join(site, demo))) continue;
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-      const g = await game(context, `replay of ${demo} by URL`, url + `?demo=${demo}`);
+      if (stored) {
+        const s = await game(context, `a best of ${stored} stored`);
+        await s.until(running, null, 5000, "the game");
+        await s.read((best) => { Module.ccall("webStoredBest", "number", ["string"], [`${best}\n\n`]); Module.keep("Dromlin.score"); }, stored);
+        await sleep(500); // into storage
+        await s.page.close();
+      }
+      const g = await game(context, `replay of ${demo} by URL${stored ? `, ${stored} stored` : ""}`, url + `?demo=${demo}`);
       await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 60000, "the replay's end");
       const verdict = await g.read(() => document.getElementById("verdict").textContent);
-      console.log(`replay of ${demo} by URL: ${verdict}`);
-      if (!/^playback reached the recorded end/.test(verdict)) fail(`replay of ${demo} by URL: ${verdict}`);
+      console.log(`replay of ${demo} by URL${stored ? ` with ${stored} stored` : ""}: ${verdict}`);
+      if (reaches !== /^playback reached the recorded end/.test(verdict)) fail(`replay of ${demo} by URL: ${verdict}`);
+      if (!reaches && !/^playback did not reach the recorded end/.test(verdict)) fail(`replay of ${demo}: ${verdict}`);
+      if (stored) {
+        const after = await game(context, "after the replay");
+        await after.until(running, null, 5000, "the game");
+        const best = await after.read(() => Module._webHighscore());
+        if (best !== stored) fail(`replay of ${demo}: the stored best ${stored} became ${best}`);
+      }
       await context.close();
     }
 
@@ -355,6 +416,31 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
         console.log(`two tabs: bests ${highs.join(" and ")}; after reloads ${after.join(" and ")}, stored ${JSON.stringify(stored)}`);
         if (after[0] !== after[1] || after[0] < sixDigits(Math.max(...highs)) - 1e-3) fail("two tabs: a best score was lost");
       }
+      await context.close();
+    }
+
+    // ---- Two tabs: the volume one sets is kept when the other ends its game ----
+    {
+      const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+      const a = await game(context, "volume tab A");
+      const b = await game(context, "volume tab B");
+      for (const g of [a, b]) await g.until(running, null, 5000, "the game");
+      await a.page.bringToFront();
+      await a.page.focus("#louder");
+      await a.page.keyboard.down(" ");
+      await sleep(600);
+      await a.page.keyboard.up(" ");
+      await sleep(600); // past the save's moment
+      const set = await a.read(() => Module._webVolume());
+      await b.page.bringToFront();
+      await b.page.keyboard.press("Escape", { delay: 200 });
+      await b.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "tab B's end");
+      await sleep(300);
+      await b.page.reload();
+      await b.until(running, null, 5000, "tab B again");
+      const kept = await b.read(() => Module._webVolume());
+      console.log(`two tabs: A set the music to ${set}; after B's end, a new game starts at ${kept}`);
+      if (Math.abs(kept - sixDigits(set)) > 1e-3) fail("two tabs: ending a game in one tab undid the volume set in the other");
       await context.close();
     }
 
@@ -413,6 +499,31 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       if (!point) { fail(`phone ${width}x${height}: no free place on the left half`); await context.close(); continue; }
       await steer(g, `a finger at ${point.x.toFixed(0)},${point.y.toFixed(0)}`,
         () => touchAt(g, "touchStart", [point]), () => touchAt(g, "touchEnd", []));
+      // Each half of the picture steers its own way, wherever the picture lies on the page:
+      // the buttons the page sends for a finger at 10, 45, 55 and 90 % of its width.
+      await g.read(() => {
+        window.sent = [];
+        const send = Module._webButton;
+        Module._webButton = (button, down) => { if (down) window.sent.push(button); send(button, down); };
+      });
+      const picture = layout.picture, sides = [];
+      for (const share of [0.1, 0.45, 0.55, 0.9]) {
+        const at = { x: picture.left + picture.width * share, y: picture.top + picture.height / 2 };
+        await touchAt(g, "touchStart", [at]);
+        await touchAt(g, "touchEnd", []);
+        sides.push((await g.read(() => window.sent.splice(0)))[0] === 2 ? "left" : "right");
+      }
+      console.log(`phone ${width}x${height}: fingers at 10, 45, 55, 90 % of the picture steer ${sides.join(", ")}`);
+      if (sides.join() !== "left,left,right,right") fail(`phone ${width}x${height}: the picture's halves steer ${sides.join(", ")}`);
+      // A tap on "End game" alone ends nothing; a second one within a moment does.
+      const end = await g.read(() => { const r = document.getElementById("end").getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+      const tap = async () => { await g.page.touchscreen.tap(end.x, end.y); await sleep(300); };
+      await tap();
+      const asked = await g.read(() => [document.getElementById("end").textContent, document.getElementById("again").classList.contains("waiting")]);
+      if (asked[0] !== "Tap again to end" || !asked[1]) fail(`phone ${width}x${height}: one tap on End game: ${JSON.stringify(asked)}`);
+      await tap();
+      const ended = await g.read(() => !document.getElementById("again").classList.contains("waiting"));
+      if (!ended) fail(`phone ${width}x${height}: a second tap on End game did not end it`);
       await context.close();
     }
 

@@ -124,22 +124,30 @@ awk -v from="$from" -v to="$to" -v ticks=$((after - before)) -v hz="$(getconf CL
     $1 == "frame" && $2 >= from && $2 <= to {
         n++
         if ($3 ~ /^[0-9]+$/) {
-            if (seen && $3 >= score) { gained += $3 - score; spent += $2 - at }
+            if (seen && $3 >= score) {
+                gained += $3 - score; spent += $2 - at
+                # What the game gives a frame of that length: 60 a second, though no frame counts
+                # for less than a fifth or more than three sixtieths of a second.
+                step = ($2 - at) / 1e9 * 60
+                due += step < 0.2 ? 0.2 : step > 3 ? 3 : step
+            }
             seen = 1; score = $3; at = $2
         }
     }
     END {
         seconds = (to - from) / 1e9
-        printf "%.1f frames a second, %.0f%% of a core, score %.1f a second\n",
-               n / seconds, 100 * ticks / hz / seconds, spent ? gained / (spent / 1e9) : 0
+        printf "%.1f frames a second, %.0f%% of a core, score %.1f a second, %.3f of what its frames give\n",
+               n / seconds, 100 * ticks / hz / seconds, spent ? gained / (spent / 1e9) : 0,
+               due ? gained / due : 0
     }' "$work/present.log" >"$work/pace"
 echo "pace: $(cat "$work/pace")"
-read -r fps _ _ _ core _ _ _ _ rate _ <"$work/pace"
+read -r fps _ _ _ core _ _ _ _ rate _ _ share _ <"$work/pace"
 # How many frames a busy machine lets through, and the CPU they cost, are the benchmark's
-# figures: here only frames ahead of the pace fail, and the score's growth over the time
-# between the frames that showed it.
+# figures: here only frames ahead of the pace fail, and a score that does not grow as the
+# frames that showed it were long (a busy machine's long frames count for less, by the rules).
 awk -v f="$fps" 'BEGIN { exit !(f <= 65) }' || fail "$fps frames a second, ahead of the pace"
-awk -v r="$rate" 'BEGIN { exit !(r >= 54 && r <= 66) }' || fail "the score grows $rate a second, not 60 +- 6"
+awk -v r="$share" 'BEGIN { exit !(r >= 0.9 && r <= 1.1) }' ||
+    fail "the score grew $share of what its frames' lengths give ($rate a second)"
 
 # Holding Left moves the ball left: between some two of a few pictures taken while it is held.
 # Not against the picture before: a new round can start meanwhile and put the ball back in

@@ -650,9 +650,7 @@ void noticeFocus() {
 // to end (the window closed, a signal); then the clocks start again from now, so that the
 // first frame back measures one frame, not the time away.
 void waitWhileAway() {
-    SDL_Rect box = {120, 110, 80, 20};
-    SDL_FillRect(screen, &box, SDL_MapRGB(screen->format, 255, 255, 255));
-    drawText(160, 115, "paused", ALIGN_CENTRE);
+    drawPaused();
     SDL_BlitSurface(screen, nullptr, converted, nullptr);
     scaleIntoVideo();
     SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);

@@ -140,9 +140,9 @@ EMSCRIPTEN_KEEPALIVE void webButton(int button, int down) {
     }
 }
 
-// The page is hidden (1) or shown again (0). Hidden, the game stands still and the music is
-// silent; shown, it goes on from the same state, its clock re-anchored so that the first
-// frame back measures one frame, not the time away.
+// The page is hidden or out of focus (1), or back (0). Away, the game stands still with
+// "paused" over its picture, as the desktop's does, and the music is silent; back, it goes on
+// from the same state, the first frame back one frame long, not the time away.
 EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
     if (!framesRemain() || (hidden != 0) == away) {
         return;
@@ -151,6 +151,8 @@ EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
     if (away) {
         emscripten_pause_main_loop();
         Mix_PauseMusic();
+        drawPaused();
+        presentFrame();
     } else {
         restartFrameClock();
         Mix_ResumeMusic();
