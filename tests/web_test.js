@@ -381,6 +381,40 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await context.close();
     }
 
+    // ---- Replays that cannot be had: each says why, and a large one is refused at once ----
+    {
+      fs.writeFileSync(path.join(site, "huge.demo"), Buffer.alloc(40 * 1024 * 1024, "f 17\n"));
+      // The same site on another port is another origin, one that lets no other page read it.
+      const otherPort = port + 1000;
+      const other = spawn(process.execPath, [serve, String(otherPort), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+      await new Promise((resolve) => other.stdout.once("data", resolve));
+      const bad = [["missing.demo", /server answered 404/],
+                   [`http://127.0.0.1:${otherPort}/volume.demo`, /on a site that does not let this page read it/],
+                   ["http://127.0.0.1:1/volume.demo", /could not be fetched: its server does not answer/],
+                   ["huge.demo", /is 40\.0 MB, larger than any replay/]];
+      try {
+        for (const [demo, said] of bad) {
+          const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+          const g = await open(context, null, `replay of ${demo}`);
+          const started = Date.now();
+          await g.page.goto(url + `?demo=${encodeURIComponent(demo)}`);
+          await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 10000, "the refusal");
+          const took = Date.now() - started;
+          const verdict = await g.read(() => document.getElementById("verdict").textContent);
+          const memory = (await g.cdp.send("Runtime.getHeapUsage")).usedSize;
+          console.log(`replay of ${demo}: in ${took} ms, heap ${(memory / 1048576).toFixed(1)} MB: ${verdict}`);
+          if (!said.test(verdict)) fail(`replay of ${demo}: ${verdict}`);
+          // Refused before it is read: the page's heap stays far below the file's size (the
+          // time it took is a figure, which a busy machine may stretch).
+          if (demo === "huge.demo" && memory > 16 * 1048576) fail(`replay of ${demo}: refused with ${memory} bytes of heap`);
+          await context.close();
+        }
+      } finally {
+        other.kill();
+        fs.unlinkSync(path.join(site, "huge.demo"));
+      }
+    }
+
     // ---- Two tabs: neither loses the other's best ----
     for (const live of [false, true]) {
       const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
