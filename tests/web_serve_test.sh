@@ -41,6 +41,19 @@ done
 ranged=$(curl -s -m 5 -D - -o "$work/body" -r 0-3 "$url/dromlin.wasm" | tr -d '\r')
 echo "$ranged" | grep -q '^HTTP/1.1 200' && echo "$ranged" | grep -qi '^Accept-Ranges: none' &&
     [ "$(cat "$work/body")" = "wasm bytes" ] || fail "a Range request: $(echo "$ranged" | head -n 3)"
+# Validators: asked again with either, "not modified" and no body; gzip where it is taken,
+# the very bytes once unpacked.
+headers=$(curl -s -m 5 -D - -o /dev/null "$url/dromlin.wasm" | tr -d '\r')
+tag=$(echo "$headers" | sed -n 's/^ETag: //Ip') modified=$(echo "$headers" | sed -n 's/^Last-Modified: //Ip')
+[ -n "$tag" ] && [ -n "$modified" ] || fail "no validators: $headers"
+for ask in "If-None-Match: $tag" "If-Modified-Since: $modified"; do
+    again=$(curl -s -m 5 -o "$work/body" -w '%{http_code} %{size_download}' -H "$ask" "$url/dromlin.wasm")
+    [ "$again" = "304 0" ] || fail "asked again with $ask: $again"
+done
+packed=$(curl -s -m 5 -D "$work/packed.head" -o "$work/packed" -H 'Accept-Encoding: gzip' "$url/index.html")
+grep -qi '^Content-Encoding: gzip' "$work/packed.head" && [ "$(gunzip -c "$work/packed")" = "the page" ] ||
+    fail "gzip: $(tr -d '\r' <"$work/packed.head" | head -n 5)"
+grep -qi '^Vary: Accept-Encoding' "$work/packed.head" || fail "a compressed answer without Vary"
 # After the FIFO, the server still answers at once.
 [ "$(answer GET /index.html)" = "200 the page" ] || fail "the server stopped answering after the FIFO"
 # A second server on the same port: one line, status 1.

@@ -8,6 +8,7 @@
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("child_process");
 const path = require("path");
+const fs = require("fs");
 
 const [site, serve, shots] = process.argv.slice(2);
 const nativeReplay = process.env.DROMLIN_NATIVE_REPLAY || "";
@@ -325,6 +326,36 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       }
     }
 
+    // ---- A first visit fetches each file once, compressed ----
+    {
+      const logPort = port + 2000;
+      const logged = spawn(process.execPath, [serve, String(logPort), "--root", site, "--log"], { stdio: ["ignore", "pipe", "inherit"] });
+      const lines = [];
+      let buffered = "";
+      logged.stdout.on("data", (d) => { buffered += d; const parts = buffered.split("\n"); buffered = parts.pop(); lines.push(...parts); });
+      await new Promise((resolve) => { const wait = () => (lines.length ? resolve() : setTimeout(wait, 20)); wait(); });
+      try {
+        const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        const g = await open(context, `http://127.0.0.1:${logPort}/`, "first visit");
+        await g.until(() => drawn(look()) && navigator.serviceWorker.controller !== null, null, 15000, "the game and its offline cache");
+        await sleep(500);
+        await context.close();
+        const answers = lines.slice(1).map((l) => l.split(" ")).map(([method, url, status, bytes]) => ({ url: url.replace(/\?.*/, ""), status, bytes: Number(bytes) }));
+        const sent = answers.reduce((sum, a) => sum + a.bytes, 0);
+        const whole = answers.filter((a) => a.status === "200").map((a) => (a.url === "/" ? "/index.html" : a.url));
+        const twice = whole.filter((u, i) => whole.indexOf(u) !== i);
+        const names = ["index.html", "dromlin.js", "dromlin.wasm", "dromlin.data", "dromlin.svg", "manifest.webmanifest", "service-worker.js"];
+        const packed = names.reduce((sum, n) => sum + require("zlib").gzipSync(fs.readFileSync(path.join(site, n)), { level: 9 }).length, 0);
+        const plain = names.reduce((sum, n) => sum + fs.statSync(path.join(site, n)).size, 0);
+        console.log(`first visit: ${answers.length} requests, ${sent} bytes sent (${answers.filter((a) => a.status === "304").length} not modified); ` +
+                    `the site is ${plain} bytes, ${packed} gzipped: ${(sent / packed).toFixed(2)} of it`);
+        if (twice.length) fail(`first visit: sent whole twice: ${twice.join(" ")}`);
+        if (sent > packed * 1.05) fail(`first visit: ${sent} bytes for a site of ${packed} compressed`);
+      } finally {
+        logged.kill();
+      }
+    }
+
     // ---- A large desktop: the end row fits; and the site plays offline ----
     {
       const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
@@ -349,7 +380,6 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
     // shortest there can be (no frames, one frame, a quit in the first) ----
     // The verdict is the demo's own, whatever storage holds: the real game is replayed with a
     // higher best stored than it reaches, and again with its end line's best edited.
-    const fs = require("fs");
     if (fs.existsSync(path.join(site, "volume.demo"))) {
       const text = fs.readFileSync(path.join(site, "volume.demo"), "utf8");
       fs.writeFileSync(path.join(site, "edited.demo"), text.replace(/^end (\S+) /m, (m, best) => `end ${Number(best) + 1} `));

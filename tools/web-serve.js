@@ -1,16 +1,20 @@
 // Serves a built browser site on 127.0.0.1, port 8000 or the one given, until stopped. Started
-// by tools/web-serve, which installs what it needs and builds the site first.
-//   node tools/web-serve.js [PORT] [--root DIR]
+// by tools/web-serve, which installs what it needs and builds the site first. Each answer has
+// its validators (a browser asks again and gets "not modified"), and is compressed where the
+// browser takes gzip. With --log, one line for each answer: method, path, status, bytes sent.
+//   node tools/web-serve.js [PORT] [--root DIR] [--log]
 "use strict";
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const zlib = require("zlib");
 
 const here = path.resolve(__dirname, "..");
 const args = process.argv.slice(2);
 const rootAt = args.indexOf("--root");
 const root = rootAt >= 0 ? path.resolve(args[rootAt + 1]) : path.join(here, "build", "web");
 const port = Number(args.find((a) => /^\d+$/.test(a)) || 8000);
+const log = args.includes("--log");
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
@@ -34,6 +38,39 @@ function fileFor(url) {
 
 const realRoot = fs.realpathSync(root);
 const notFound = (response) => response.writeHead(404).end("not found");
+// What compresses: everything of the site but images, which are compressed already.
+const COMPRESSED = new Set([".html", ".js", ".wasm", ".data", ".svg", ".json", ".webmanifest"]);
+const gzipped = new Map(); // path -> { tag, bytes }: each file compressed once per version
+
+// The answer for a regular file of the site, as the request asks for it.
+function answer(file, info, bytes, request, response) {
+  const gzip = COMPRESSED.has(path.extname(file)) && /\bgzip\b/.test(request.headers["accept-encoding"] || "");
+  const version = `${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}`;
+  const tag = `"${version}${gzip ? "-gz" : ""}"`;
+  const headers = { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+                    "Cache-Control": "no-cache", "ETag": tag, "Last-Modified": info.mtime.toUTCString(),
+                    "Vary": "Accept-Encoding", "Accept-Ranges": "none" };
+  const since = Date.parse(request.headers["if-modified-since"] || "");
+  const matches = request.headers["if-none-match"] !== undefined
+    ? request.headers["if-none-match"].split(",").map((t) => t.trim().replace(/^W\//, "")).includes(tag)
+    : since >= Math.floor(info.mtimeMs / 1000) * 1000;
+  if (matches) return send(request, response, 304, headers);
+  let body = bytes;
+  if (gzip) {
+    let kept = gzipped.get(file);
+    if (!kept || kept.tag !== tag) gzipped.set(file, (kept = { tag, bytes: zlib.gzipSync(bytes, { level: 9 }) }));
+    body = kept.bytes;
+    headers["Content-Encoding"] = "gzip";
+  }
+  // Whole files only: a Range request gets the whole file, and the header says so.
+  headers["Content-Length"] = body.length;
+  send(request, response, 200, headers, body);
+}
+function send(request, response, status, headers, body) {
+  response.writeHead(status, headers);
+  response.end(request.method === "HEAD" ? undefined : body);
+  if (log) console.log(`${request.method} ${request.url} ${status} ${request.method === "HEAD" || !body ? 0 : body.length}`);
+}
 
 // Only the site's own regular files: a link that leads out of it, a FIFO or a device is not
 // served (opened without waiting, so that a FIFO cannot hold the server's threads).
@@ -47,11 +84,7 @@ function serve(file, request, response) {
         fs.readFile(fd, (error, bytes) => {
           fs.close(fd, () => {});
           if (error) return notFound(response);
-          // Whole files only: a Range request gets the whole file, and the header says so.
-          response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                                    "Content-Length": bytes.length, "Cache-Control": "no-cache",
-                                    "Accept-Ranges": "none" });
-          response.end(request.method === "HEAD" ? undefined : bytes);
+          answer(file, info, bytes, request, response);
         });
       });
     });
