@@ -170,10 +170,14 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       console.log("desktop: before a gesture:", JSON.stringify(quiet));
       if (quiet.playing) fail("desktop: music plays before any gesture");
       if (!/first key/.test(quiet.notice)) fail(`desktop: the notice says ${JSON.stringify(quiet.notice)} before sound`);
+      const controls = () => ["quieter", "louder", "end"].map((id) => { const r = document.getElementById(id).getBoundingClientRect(); return [r.left, r.top, r.width]; });
+      const before = await g.read(controls);
       // Space is no key of the game's, but it is the player's first key.
       await g.page.keyboard.press("Space");
       const heard = await g.until(() => Module.music.playing() && Module.music.context.currentTime > 0.2 && state(), null, 2000, "music after Space");
       if (heard && heard.notice !== "") fail(`desktop: the notice says ${JSON.stringify(heard.notice)} while music plays`);
+      const after = await g.read(controls);
+      if (JSON.stringify(after) !== JSON.stringify(before)) fail(`desktop: the controls moved when the notice went: ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
 
       const rates = await pace(g);
       console.log("desktop: score a second:", rates.map((r) => r.toFixed(1)).join(", "));

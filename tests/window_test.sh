@@ -1,7 +1,7 @@
 #!/bin/sh
 # The desktop's window as a player meets it on a 1920 x 1080 display with a window manager:
 # --scale larger than the display allows is cut to the largest that fits, with one line
-# saying so; the window's frame is in the middle of the display and comes back there after
+# saying so (and on 1280 x 720, the framed window stays inside the screen); the window's frame is in the middle of the display and comes back there after
 # full screen; it carries the game's icon, and its class is the one the menu entry names
 # (StartupWMClass). With a library folder as fourth argument, the game loads the SDL found
 # there (sdl12-compat).
@@ -52,4 +52,26 @@ class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
 wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 case $class in *"\"$wanted\""*) ;; *) fail "the window's class $class is not the menu entry's $wanted" ;; esac
 echo "window: centred at $1,$2 (its frame at $5,$6) before and after full screen; class $class; an icon"
+kill "$gamepid"
+wait "$gamepid" 2>/dev/null
+
+# On a 1280 x 720 display 3x is 960 x 720, which its frame would push off screen: asked for
+# 3 or 4, the game takes 2, its frame and all inside the screen.
+mkdir "$work/small"
+start_xvfb "$work/small" 1280x720x24
+for scale in 3 4; do
+    launch "$work/home" "$work/small.log" SDL_AUDIODRIVER=dummy \
+        LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --scale $scale
+    window=$(find_window dromlin) || { fail "720p: no window: $(head -c 300 "$work/small.log")"; break; }
+    sleep 1
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+    set -- $(where) $extents
+    echo "--scale $scale on 1280 x 720: $3 x $4 at $1,$2, frame extents ${extents:-none}; $(grep -- 'does not fit' "$work/small.log")"
+    [ -n "$extents" ] || fail "720p: the window manager gave no frame extents"
+    [ "$3" = 640 ] && [ "$4" = 480 ] || fail "--scale $scale on 1280 x 720 gives $3 x $4, not 640 x 480"
+    [ $(($1 - $7)) -ge 0 ] && [ $(($2 - $9)) -ge 0 ] && [ $(($1 + $3 + $8)) -le 1280 ] &&
+        [ $(($2 + $4 + ${10})) -le 720 ] || fail "--scale $scale on 1280 x 720: the framed window leaves the screen"
+    kill "$gamepid"
+    wait "$gamepid" 2>/dev/null
+done
 finish "window"

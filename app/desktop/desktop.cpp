@@ -43,16 +43,29 @@ SDL_Rect picture;            // where the scaled picture lies on the video surfa
 int factor;                  // the picture's scale: a whole number
 int displaywidth;            // the desktop's size before any mode is set; 0 when unknown
 int displayheight;
+int workwidth;  // what windows may take of it: the display less its panels,
+int workheight; // where the window manager says (_NET_WORKAREA)
+// The window manager's frame around a window: borders and a title bar. Allowed for as this
+// much, which the common ones' frames are within; the frame itself is known only once the
+// window is up.
+constexpr int FRAME_WIDTH = 16;
+constexpr int FRAME_HEIGHT = 64;
 
 // The largest whole factor that fits the width and height given, at least 1.
 int factorWithin(int width, int height) {
     return std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
 }
 
+// The largest factor whose window fits the work area with its frame.
+int windowFactorThatFits() {
+    return factorWithin(workwidth - FRAME_WIDTH, workheight - FRAME_HEIGHT);
+}
+
 // A window takes at most four fifths of the display each way, leaving room for panels and
 // the window's frame: 3x on 1920 x 1080.
 int comfortableFactor() {
-    return factorWithin(displaywidth * 4 / 5, displayheight * 4 / 5);
+    return std::min(factorWithin(displaywidth * 4 / 5, displayheight * 4 / 5),
+                    windowFactorThatFits());
 }
 
 const char USAGE[] = "Usage: dromlin [--fullscreen] [--scale N]\n"
@@ -116,6 +129,7 @@ void centreOnSdl2() {
 }
 
 void setNetWmIcon();
+void readWorkArea();
 
 bool setMode(bool full) {
     int width, height;
@@ -127,12 +141,14 @@ bool setMode(bool full) {
         flags |= SDL_FULLSCREEN;
     } else {
         factor = windowscale > 0 ? windowscale : comfortableFactor();
-        if (displaywidth > 0 && factor > factorWithin(displaywidth, displayheight)) {
+        if (displaywidth > 0 && factor > windowFactorThatFits()) {
             // A window larger than the display would have its bottom rows, where the ball
             // starts, or its title off screen.
-            const int fits = factorWithin(displaywidth, displayheight);
-            std::fprintf(stderr, "dromlin: --scale %d does not fit the %dx%d display: %d instead\n",
-                         factor, displaywidth, displayheight, fits);
+            const int fits = windowFactorThatFits();
+            std::fprintf(stderr,
+                         "dromlin: --scale %d does not fit the %dx%d display with the window's "
+                         "frame: %d instead\n",
+                         factor, workwidth, workheight, fits);
             windowscale = factor = fits;
         }
         width = SCREEN_WIDTH * factor;
@@ -474,6 +490,57 @@ void setWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
+// The work area that the window manager gives windows (the display less its panels), through
+// the X library that SDL has loaded, on a connection of our own: there is no window yet. The
+// whole display where there is no X or no such word from the window manager.
+void readWorkArea() {
+    workwidth = displaywidth;
+    workheight = displayheight;
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    auto *openDisplay = reinterpret_cast<Display *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
+    auto *closeDisplay = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XCloseDisplay"));
+    auto *rootWindow = reinterpret_cast<Window (*)(Display *)>(dlsym(x11, "XDefaultRootWindow"));
+    auto *internAtom =
+        reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(x11, "XInternAtom"));
+    auto *getProperty =
+        reinterpret_cast<int (*)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
+                                 unsigned long *, unsigned long *, unsigned char **)>(
+            dlsym(x11, "XGetWindowProperty"));
+    auto *freeData = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XFree"));
+    Display *display = openDisplay != nullptr ? openDisplay(nullptr) : nullptr;
+    if (display != nullptr && closeDisplay != nullptr && rootWindow != nullptr &&
+        internAtom != nullptr && getProperty != nullptr && freeData != nullptr) {
+        const Atom workarea = internAtom(display, "_NET_WORKAREA", True);
+        constexpr Atom CARDINAL = 6; // XA_CARDINAL
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char *data = nullptr;
+        // The first desktop's area: x, y, width, height (longs, as the X library gives
+        // 32-bit items).
+        if (workarea != 0 &&
+            getProperty(display, rootWindow(display), workarea, 0, 4, False, CARDINAL, &type,
+                        &format, &count, &left, &data) == 0 &&
+            type == CARDINAL && format == 32 && count == 4) {
+            const auto *area = reinterpret_cast<const long *>(data);
+            if (area[2] > 0 && area[3] > 0) {
+                workwidth = static_cast<int>(std::min<long>(area[2], displaywidth));
+                workheight = static_cast<int>(std::min<long>(area[3], displayheight));
+            }
+        }
+        if (data != nullptr) {
+            freeData(data);
+        }
+    }
+    if (display != nullptr && closeDisplay != nullptr) {
+        closeDisplay(display);
+    }
+    dlclose(x11);
+}
+
 // The icon as _NET_WM_ICON on the window, through the X library that classic SDL has loaded
 // (sdl12-compat's SDL 2 sets it itself).
 void setNetWmIcon() {
@@ -701,6 +768,7 @@ SDL_Surface *openScreen() {
         displaywidth = info->current_w;
         displayheight = info->current_h;
     }
+    readWorkArea();
     SDL_WM_SetCaption("dromlin", "dromlin");
     setWindowIcon();
     for (int i = 0; i < SDL_NumJoysticks() && i < PADS; ++i) {
