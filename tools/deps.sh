@@ -39,9 +39,10 @@ test="$release $sanitize $console $armel $gp2xtests $libretrotests"
 buildrelease="$play libgtest-dev libbenchmark-dev"
 buildsanitize="$play libgtest-dev clang libclang-rt-dev"
 buildconsole="$play libgtest-dev"
-buildarmel="$play g++-arm-linux-gnueabi"
+# (A cross build runs some of its own tools, the icons' maker for one, under the emulator.)
+buildarmel="$play g++-arm-linux-gnueabi qemu-user-static"
 buildlibretro="$libretro libgtest-dev libbenchmark-dev clang libclang-rt-dev g++-arm-linux-gnueabihf
-      g++-aarch64-linux-gnu"
+      g++-aarch64-linux-gnu qemu-user-static"
 wanted=""
 for list in "$@"; do
     case $list in

@@ -1,0 +1,88 @@
+// The whole browser's share of a core while the game's page plays, side by side with a
+// reference page that only puts a 320 x 240 image (new pixels each time) into a canvas of that
+// size, CSS-scaled the same way, 60 times a second: Debian's Chromium in a window the size of
+// the display it is given (DISPLAY), every process of it counted, SECONDS of each.
+//   node tools/web-figures.js SITE_DIR SERVE_SCRIPT WIDTH HEIGHT [SECONDS]
+"use strict";
+const { chromium } = require("playwright-core");
+const { spawn } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+
+const [site, serve, width, height, secondsArg] = process.argv.slice(2);
+const seconds = Number(secondsArg || 10);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const reference = `<!doctype html><html><head><meta charset="utf-8"><title>reference</title>
+<style>html, body { margin: 0; height: 100%; background: #202020; }
+main { display: flex; align-items: center; justify-content: center; height: 100%; }
+canvas { image-rendering: pixelated; }</style></head><body><main><canvas width="320" height="240"></canvas></main>
+<script>
+const canvas = document.querySelector("canvas"), context = canvas.getContext("2d");
+const image = context.createImageData(320, 240);
+const factor = Math.max(1, Math.floor(Math.min(innerWidth / 320, (innerHeight - 140) / 240)));
+canvas.style.width = 320 * factor + "px"; canvas.style.height = 240 * factor + "px";
+let n = 0;
+function frame() {
+  n++;
+  for (let i = 0; i < image.data.length; i += 4) { const v = ((i >> 2) + n) & 255; image.data[i] = image.data[i + 1] = image.data[i + 2] = v; image.data[i + 3] = 255; }
+  context.putImageData(image, 0, 0);
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script></body></html>`;
+
+// CPU seconds of all the descendants of this process but the server: the browser's processes.
+function treeTime(server) {
+  const root = process.pid;
+  const parent = new Map(), ticks = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent.set(Number(pid), Number(fields[1]));
+      ticks.set(Number(pid), Number(fields[11]) + Number(fields[12]));
+    } catch (error) {}
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    if (pid === root) continue;
+    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+      if (p === server) break;
+      if (p === root) { total += t; break; }
+    }
+  }
+  return total / 100; // USER_HZ
+}
+
+(async () => {
+  fs.writeFileSync(path.join(site, "reference.html"), reference);
+  const port = 9300 + Math.floor(Math.random() * 300);
+  const server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+  await new Promise((resolve) => server.stdout.once("data", resolve));
+  try {
+    for (const [name, page] of [["the game's page", "index.html"], ["reference page", "reference.html"]]) {
+      const browser = await chromium.launch({
+        executablePath: "/usr/bin/chromium", headless: false,
+        args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", `--window-size=${width},${height}`, "--window-position=0,0", "--start-fullscreen"],
+      });
+      const context = await browser.newContext({ viewport: null });
+      const tab = await context.newPage();
+      await tab.goto(`http://127.0.0.1:${port}/${page}`);
+      await sleep(3000);
+      const before = treeTime(server.pid), at = Date.now();
+      await sleep(seconds * 1000);
+      const used = treeTime(server.pid) - before, wall = (Date.now() - at) / 1000;
+      const frames = await tab.evaluate(() => new Promise((resolve) => {
+        let n = 0; const end = performance.now() + 1000;
+        const count = () => { n++; if (performance.now() < end) requestAnimationFrame(count); else resolve(n); };
+        requestAnimationFrame(count);
+      }));
+      console.log(`| ${width} x ${height} | ${name} | ${(100 * used / wall).toFixed(1)} % | ${frames} |`);
+      await browser.close();
+    }
+  } finally {
+    server.kill();
+    fs.unlinkSync(path.join(site, "reference.html"));
+  }
+})().catch((e) => { console.error(e); process.exit(1); });
