@@ -21,7 +21,8 @@ sudo=""
 if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     $sudo dpkg --add-architecture "$arch"
 fi
-$sudo apt-get update -qq
+# The lists once, when they have no packages of the architecture yet.
+apt-cache policy "libsdl1.2debian:$arch" 2>/dev/null | grep -q 'Candidate: [0-9]' || $sudo apt-get update -qq
 runtime="libsdl1.2debian:$arch libsdl-image1.2:$arch libsdl-mixer1.2:$arch libstdc++6:$arch"
 dev="libsdl1.2-dev:$arch libsdl-image1.2-dev:$arch libsdl-mixer1.2-dev:$arch libgtest-dev:$arch
      libpng-dev:$arch zlib1g-dev:$arch"

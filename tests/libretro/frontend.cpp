@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -420,6 +421,13 @@ TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     playScripted(1, 400);
     const std::vector<unsigned char> state = saveState();
     EXPECT_EQ(state.size(), core.retro_serialize_size());
+    // The best's file as it was then: a state holds no file, and a best saved later in the
+    // first run would rightly be taken from the file in the second.
+    const std::string best = folder + "/Dromlin.score";
+    std::ifstream kept(best, std::ios::binary);
+    const bool hadBest = kept.good();
+    const std::string bestThen((std::istreambuf_iterator<char>(kept)),
+                               std::istreambuf_iterator<char>());
     std::vector<std::vector<std::uint16_t>> first;
     sound.clear();
     for (int f = 401; f <= 1000; ++f) {
@@ -429,6 +437,11 @@ TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     }
     const std::vector<std::int16_t> firstSound = sound;
     const std::vector<unsigned char> end = saveState();
+    if (hadBest) {
+        std::ofstream(best, std::ios::binary | std::ios::trunc) << bestThen;
+    } else {
+        std::remove(best.c_str());
+    }
     ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
     sound.clear();
     for (int f = 401; f <= 1000; ++f) {
