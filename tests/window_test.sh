@@ -1,15 +1,16 @@
 #!/bin/sh
 # The desktop's window as a player meets it on a 1920 x 1080 display with a window manager:
 # --scale larger than the display allows is cut to the largest that fits, with one line
-# saying so (and on 1280 x 720, the framed window stays inside the screen); the window's frame is in the middle of the display and comes back there after
+# saying so; the window's frame is in the middle of the display and comes back there after
 # full screen; it carries the game's icon, and its class is the one the menu entry names
-# (StartupWMClass). With a library folder as fourth argument, the game loads the SDL found
-# there (sdl12-compat).
+# (StartupWMClass); full screen asked by the window manager is the game's own, and F11 gives
+# the framed window back. On 1280 x 720 the framed window stays inside the screen. With a
+# library folder as fourth argument, the game loads the SDL found there (sdl12-compat).
 #   window_test.sh DROMLIN MEDIA_DIR DESKTOP_ENTRY [SDL_LIBRARY_DIR]
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") media=$(abs "$2") entry=$(abs "$3") sdl=${4:-}
-needs Xvfb xdotool xprop xwininfo
+needs Xvfb xdotool xprop xwininfo xwd convert wmctrl
 sdl_folder $# 4 "$sdl"
 with_work_dir
 start_xvfb "$work" 1920x1080x24
@@ -52,6 +53,27 @@ class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
 wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 case $class in *"\"$wanted\""*) ;; *) fail "the window's class $class is not the menu entry's $wanted" ;; esac
 echo "window: centred at $1,$2 (its frame at $5,$6) before and after full screen; class $class; an icon"
+
+# Full screen asked by the window manager is the game's own: the picture scaled 4x, centred
+# on black; and F11 gives back the framed window, out of the window manager's full screen.
+wmctrl -i -r "$window" -b add,fullscreen
+i=0 picture=""
+while [ $i -lt 20 ]; do
+    sleep 0.25
+    picture=$(xwd -root -silent | convert xwd:- -trim info: | awk '{ print $3, $4 }')
+    [ "$picture" = "1280x960 1920x1080+320+60" ] && break
+    i=$((i + 1))
+done
+echo "full screen by the window manager: the picture is $picture"
+[ "$picture" = "1280x960 1920x1080+320+60" ] || fail "full screen by the window manager shows $picture, not 4x in the middle"
+press F11
+sleep 1
+window=$(find_window dromlin)
+state=$(xprop -id "$window" _NET_WM_STATE) framed=$(xprop -id "$window" _NET_FRAME_EXTENTS)
+echo "F11 from there: $(where | cut -d' ' -f3,4); $state; $framed"
+case $state in *FULLSCREEN*) fail "back from full screen the window is still in the window manager's: $state" ;; esac
+case $framed in *"= 0, 0, 0, 0" | *"not found"*) fail "back from full screen the window has no frame: $framed" ;; esac
+[ "$(where | cut -d' ' -f3,4)" = "1280 960" ] || fail "back from full screen the window is $(where | cut -d' ' -f3,4)"
 kill "$gamepid"
 wait "$gamepid" 2>/dev/null
 

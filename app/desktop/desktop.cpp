@@ -41,6 +41,8 @@ SDL_Surface *video;          // the window or the full screen
 SDL_Surface *converted;      // the screen in the video surface's format, before it is scaled
 SDL_Rect picture;            // where the scaled picture lies on the video surface
 int factor;                  // the picture's scale: a whole number
+int wmlook;                  // frames until the window manager's full screen is looked at
+int wmleftfull;              // frames of the second after the game left its own full screen
 int displaywidth;            // the desktop's size before any mode is set; 0 when unknown
 int displayheight;
 int workwidth;  // what windows may take of it: the display less its panels,
@@ -160,6 +162,10 @@ bool setMode(bool full) {
         return false;
     }
     video = mode;
+    if (fullscreen && (flags & SDL_FULLSCREEN) == 0) {
+        wmleftfull = 60; // a second in which a full-screen state is a leftover, not a request
+        wmlook = 1;
+    }
     fullscreen = (flags & SDL_FULLSCREEN) != 0;
     if (!fullscreen) {
         centreOnSdl2();
@@ -575,6 +581,96 @@ void setNetWmIcon() {
     dlclose(x11);
 }
 
+// ---- Full screen asked by the window manager ----
+// A window manager's own full screen (its key, or wmctrl) makes the window as large as the
+// display while SDL 1.2 goes on drawing the window's picture in its top-left corner. It is
+// taken as the player's F11: the window manager's state is taken back and the game goes to its
+// own full screen. Coming back to a window, the game takes back any such state left on it, so
+// that the window has its frame again. Looked at a few times a second, through the X library
+// that SDL has loaded, on SDL's connection.
+
+// Whether the window manager has the window in its full-screen state; with takeBack, asks it
+// to take that state back.
+bool wmFullscreen(bool takeBack) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWMInfo(&wm) <= 0 || wm.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return false;
+    }
+    auto *internAtom =
+        reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(x11, "XInternAtom"));
+    auto *getProperty =
+        reinterpret_cast<int (*)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
+                                 unsigned long *, unsigned long *, unsigned char **)>(
+            dlsym(x11, "XGetWindowProperty"));
+    auto *freeData = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XFree"));
+    auto *sendEvent = reinterpret_cast<Status (*)(Display *, Window, Bool, long, XEvent *)>(
+        dlsym(x11, "XSendEvent"));
+    auto *rootWindow = reinterpret_cast<Window (*)(Display *)>(dlsym(x11, "XDefaultRootWindow"));
+    auto *flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
+    bool full = false;
+    if (internAtom != nullptr && getProperty != nullptr && freeData != nullptr &&
+        sendEvent != nullptr && rootWindow != nullptr && flush != nullptr) {
+        Display *display = wm.info.x11.display;
+        // Classic SDL's managed window is its window's parent; sdl12-compat names only one.
+        const Window window = wm.info.x11.wmwindow != 0 ? wm.info.x11.wmwindow : wm.info.x11.window;
+        if (window == 0) {
+            dlclose(x11);
+            return false;
+        }
+        wm.info.x11.lock_func();
+        const Atom state = internAtom(display, "_NET_WM_STATE", False);
+        const Atom fullState = internAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        constexpr Atom ATOM = 4; // XA_ATOM
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (getProperty(display, window, state, 0, 64, False, ATOM, &type, &format, &count, &left,
+                        &data) == 0 &&
+            type == ATOM && format == 32) {
+            const auto *atoms = reinterpret_cast<const Atom *>(data);
+            full = std::find(atoms, atoms + count, fullState) != atoms + count;
+        }
+        if (data != nullptr) {
+            freeData(data);
+        }
+        if (full && takeBack) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = state;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 0; // _NET_WM_STATE_REMOVE
+            event.xclient.data.l[1] = static_cast<long>(fullState);
+            event.xclient.data.l[3] = 1; // from an application
+            sendEvent(display, rootWindow(display), False,
+                      SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            flush(display);
+        }
+        wm.info.x11.unlock_func();
+    }
+    dlclose(x11);
+    return full;
+}
+
+// Once every quarter of a second in a window: the window manager's full screen becomes the
+// game's, and one left over from the game's own is taken back.
+void followWindowManager() {
+    if (fullscreen || --wmlook > 0) {
+        return;
+    }
+    wmlook = 15;
+    wmleftfull = wmleftfull > 0 ? wmleftfull - 15 : 0;
+    if (wmFullscreen(true) && wmleftfull <= 0) {
+        toggleFullscreen();
+    }
+}
+
 // ---- Gamepads ----
 // A desktop's pads are not the console: their button numbers mean other things, so their
 // events are taken out of the queue and stand in for the console's buttons. The d-pad (hat 0,
@@ -788,6 +884,9 @@ SDL_Surface *openScreen() {
 
 void translateInput() {
     noticeFocus();
+    if (video != nullptr) {
+        followWindowManager();
+    }
     translatePads(); // before the keys, whose stand-in events are joystick events too
     translateKeys(toggleFullscreen);
 }
