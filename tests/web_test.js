@@ -254,6 +254,10 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       // A best score survives a reload; Escape ends the game, the music stops, the files hold
       // what the game's files hold.
       await g.until(() => Module._webHighscore() > 0, null, 15000, "a best score");
+      // Another tab's higher best, stored by it and brought by its message: the game shows it,
+      // and the replay saved below still reaches its own recorded end.
+      await g.read(() => { Module.ccall("webStoredBest", "number", ["string"], ["100000\n\n"]); Module.keep("Dromlin.score"); });
+      if ((await g.read(() => Module._webHighscore())) !== 100000) fail("desktop: another tab's best was not taken");
       await g.page.keyboard.press("Escape", { delay: 200 });
       await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end row after Escape");
       const end = await g.read(state);
