@@ -22,6 +22,7 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -496,89 +497,124 @@ void setWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
-// The work area that the window manager gives windows (the display less its panels), through
-// the X library that SDL has loaded, on a connection of our own: there is no window yet. The
-// whole display where there is no X or no such word from the window manager.
+// ---- The window's extras on X ----
+// Where SDL talks to an X server, the X library it has loaded gives the game what SDL 1.2
+// has no call for: the work area, the icon as desktops read it, the window manager's full
+// screen. Its calls are looked up once; the handle is kept, so that the library stays loaded
+// while they are in use.
+struct XCalls {
+    Display *(*openDisplay)(const char *);
+    int (*closeDisplay)(Display *);
+    Window (*rootWindow)(Display *);
+    Atom (*internAtom)(Display *, const char *, Bool);
+    int (*getProperty)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
+                       unsigned long *, unsigned long *, unsigned char **);
+    int (*changeProperty)(Display *, Window, Atom, Atom, int, int, const unsigned char *, int);
+    Status (*sendEvent)(Display *, Window, Bool, long, XEvent *);
+    int (*flush)(Display *);
+    int (*freeData)(void *);
+};
+
+// The X library's calls, or null where SDL has loaded none (or it lacks one).
+const XCalls *xCalls() {
+    static XCalls calls;
+    static bool looked = false, found = false;
+    if (!looked) {
+        looked = true;
+        void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (x11 == nullptr) {
+            return nullptr;
+        }
+        const auto call = [x11](auto &into, const char *name) {
+            into = reinterpret_cast<std::remove_reference_t<decltype(into)>>(dlsym(x11, name));
+            return into != nullptr;
+        };
+        found =
+            call(calls.openDisplay, "XOpenDisplay") & call(calls.closeDisplay, "XCloseDisplay") &
+            call(calls.rootWindow, "XDefaultRootWindow") & call(calls.internAtom, "XInternAtom") &
+            call(calls.getProperty, "XGetWindowProperty") &
+            call(calls.changeProperty, "XChangeProperty") & call(calls.sendEvent, "XSendEvent") &
+            call(calls.flush, "XFlush") & call(calls.freeData, "XFree");
+    }
+    return found ? &calls : nullptr;
+}
+
+// The items of a window's 32-bit property of the type given, as the X library gives them
+// (longs); empty where it has none.
+std::vector<long> readProperty(Display *display, Window window, const char *name, Atom type) {
+    const XCalls *x = xCalls();
+    std::vector<long> items;
+    const Atom property = x->internAtom(display, name, True);
+    Atom got = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char *data = nullptr;
+    if (property != 0 &&
+        x->getProperty(display, window, property, 0, 64, False, type, &got, &format, &count, &left,
+                       &data) == 0 &&
+        got == type && format == 32) {
+        const auto *values = reinterpret_cast<const long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        x->freeData(data);
+    }
+    return items;
+}
+
+constexpr Atom X_ATOM = 4;     // XA_ATOM
+constexpr Atom X_CARDINAL = 6; // XA_CARDINAL
+
+// The work area that the window manager gives windows (the display less its panels), on a
+// connection of our own: there is no window yet. The whole display where there is no X or no
+// such word from the window manager.
 void readWorkArea() {
     workwidth = displaywidth;
     workheight = displayheight;
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) {
+    const XCalls *x = xCalls();
+    Display *display = x != nullptr ? x->openDisplay(nullptr) : nullptr;
+    if (display == nullptr) {
         return;
     }
-    auto *openDisplay = reinterpret_cast<Display *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
-    auto *closeDisplay = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XCloseDisplay"));
-    auto *rootWindow = reinterpret_cast<Window (*)(Display *)>(dlsym(x11, "XDefaultRootWindow"));
-    auto *internAtom =
-        reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(x11, "XInternAtom"));
-    auto *getProperty =
-        reinterpret_cast<int (*)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
-                                 unsigned long *, unsigned long *, unsigned char **)>(
-            dlsym(x11, "XGetWindowProperty"));
-    auto *freeData = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XFree"));
-    Display *display = openDisplay != nullptr ? openDisplay(nullptr) : nullptr;
-    if (display != nullptr && closeDisplay != nullptr && rootWindow != nullptr &&
-        internAtom != nullptr && getProperty != nullptr && freeData != nullptr) {
-        const Atom workarea = internAtom(display, "_NET_WORKAREA", True);
-        constexpr Atom CARDINAL = 6; // XA_CARDINAL
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char *data = nullptr;
-        // The first desktop's area: x, y, width, height (longs, as the X library gives
-        // 32-bit items).
-        if (workarea != 0 &&
-            getProperty(display, rootWindow(display), workarea, 0, 4, False, CARDINAL, &type,
-                        &format, &count, &left, &data) == 0 &&
-            type == CARDINAL && format == 32 && count == 4) {
-            const auto *area = reinterpret_cast<const long *>(data);
-            if (area[2] > 0 && area[3] > 0) {
-                workwidth = static_cast<int>(std::min<long>(area[2], displaywidth));
-                workheight = static_cast<int>(std::min<long>(area[3], displayheight));
-            }
-        }
-        if (data != nullptr) {
-            freeData(data);
-        }
+    // The first desktop's area: x, y, width, height.
+    const std::vector<long> area =
+        readProperty(display, x->rootWindow(display), "_NET_WORKAREA", X_CARDINAL);
+    if (area.size() >= 4 && area[2] > 0 && area[3] > 0) {
+        workwidth = static_cast<int>(std::min<long>(area[2], displaywidth));
+        workheight = static_cast<int>(std::min<long>(area[3], displayheight));
     }
-    if (display != nullptr && closeDisplay != nullptr) {
-        closeDisplay(display);
-    }
-    dlclose(x11);
+    x->closeDisplay(display);
 }
 
-// The icon as _NET_WM_ICON on the window, through the X library that classic SDL has loaded
-// (sdl12-compat's SDL 2 sets it itself).
+// SDL's connection and the window the window manager manages, or false where there is none
+// on X. Classic SDL's managed window is its window's parent; sdl12-compat names only one.
+bool windowOnX(SDL_SysWMinfo &wm, Window &window) {
+    SDL_VERSION(&wm.version);
+    if (xCalls() == nullptr || SDL_GetWMInfo(&wm) <= 0 || wm.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    window = wm.info.x11.wmwindow != 0 ? wm.info.x11.wmwindow : wm.info.x11.window;
+    return window != 0;
+}
+
+// The icon as _NET_WM_ICON on the window (sdl12-compat's SDL 2 sets it itself).
 void setNetWmIcon() {
     if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") != nullptr) {
         return; // sdl12-compat (libSDL2 itself may be loaded by a library of SDL_mixer's)
     }
     SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (neticon[0] == 0 || SDL_GetWMInfo(&wm) <= 0 || wm.subsystem != SDL_SYSWM_X11) {
+    Window window;
+    if (neticon[0] == 0 || !windowOnX(wm, window)) {
         return;
     }
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) {
-        return;
-    }
-    auto *internAtom =
-        reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(x11, "XInternAtom"));
-    auto *changeProperty =
-        reinterpret_cast<int (*)(Display *, Window, Atom, Atom, int, int, const unsigned char *,
-                                 int)>(dlsym(x11, "XChangeProperty"));
-    auto *flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
-    if (internAtom != nullptr && changeProperty != nullptr && flush != nullptr) {
-        wm.info.x11.lock_func();
-        constexpr Atom CARDINAL = 6; // XA_CARDINAL
-        changeProperty(wm.info.x11.display, wm.info.x11.wmwindow,
-                       internAtom(wm.info.x11.display, "_NET_WM_ICON", False), CARDINAL, 32,
-                       PropModeReplace, reinterpret_cast<const unsigned char *>(neticon),
-                       2 + ICON_SIDE * ICON_SIDE);
-        flush(wm.info.x11.display);
-        wm.info.x11.unlock_func();
-    }
-    dlclose(x11);
+    const XCalls *x = xCalls();
+    wm.info.x11.lock_func();
+    x->changeProperty(wm.info.x11.display, window,
+                      x->internAtom(wm.info.x11.display, "_NET_WM_ICON", False), X_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char *>(neticon),
+                      2 + ICON_SIDE * ICON_SIDE);
+    x->flush(wm.info.x11.display);
+    wm.info.x11.unlock_func();
 }
 
 // ---- Full screen asked by the window manager ----
@@ -586,75 +622,37 @@ void setNetWmIcon() {
 // display while SDL 1.2 goes on drawing the window's picture in its top-left corner. It is
 // taken as the player's F11: the window manager's state is taken back and the game goes to its
 // own full screen. Coming back to a window, the game takes back any such state left on it, so
-// that the window has its frame again. Looked at a few times a second, through the X library
-// that SDL has loaded, on SDL's connection.
+// that the window has its frame again.
 
 // Whether the window manager has the window in its full-screen state; with takeBack, asks it
 // to take that state back.
 bool wmFullscreen(bool takeBack) {
     SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWMInfo(&wm) <= 0 || wm.subsystem != SDL_SYSWM_X11) {
+    Window window;
+    if (!windowOnX(wm, window)) {
         return false;
     }
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) {
-        return false;
+    const XCalls *x = xCalls();
+    Display *display = wm.info.x11.display;
+    wm.info.x11.lock_func();
+    const Atom fullState = x->internAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    const std::vector<long> states = readProperty(display, window, "_NET_WM_STATE", X_ATOM);
+    const bool full =
+        std::find(states.begin(), states.end(), static_cast<long>(fullState)) != states.end();
+    if (full && takeBack) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = x->internAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 0; // _NET_WM_STATE_REMOVE
+        event.xclient.data.l[1] = static_cast<long>(fullState);
+        event.xclient.data.l[3] = 1; // from an application
+        x->sendEvent(display, x->rootWindow(display), False,
+                     SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        x->flush(display);
     }
-    auto *internAtom =
-        reinterpret_cast<Atom (*)(Display *, const char *, Bool)>(dlsym(x11, "XInternAtom"));
-    auto *getProperty =
-        reinterpret_cast<int (*)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
-                                 unsigned long *, unsigned long *, unsigned char **)>(
-            dlsym(x11, "XGetWindowProperty"));
-    auto *freeData = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XFree"));
-    auto *sendEvent = reinterpret_cast<Status (*)(Display *, Window, Bool, long, XEvent *)>(
-        dlsym(x11, "XSendEvent"));
-    auto *rootWindow = reinterpret_cast<Window (*)(Display *)>(dlsym(x11, "XDefaultRootWindow"));
-    auto *flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
-    bool full = false;
-    if (internAtom != nullptr && getProperty != nullptr && freeData != nullptr &&
-        sendEvent != nullptr && rootWindow != nullptr && flush != nullptr) {
-        Display *display = wm.info.x11.display;
-        // Classic SDL's managed window is its window's parent; sdl12-compat names only one.
-        const Window window = wm.info.x11.wmwindow != 0 ? wm.info.x11.wmwindow : wm.info.x11.window;
-        if (window == 0) {
-            dlclose(x11);
-            return false;
-        }
-        wm.info.x11.lock_func();
-        const Atom state = internAtom(display, "_NET_WM_STATE", False);
-        const Atom fullState = internAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-        constexpr Atom ATOM = 4; // XA_ATOM
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char *data = nullptr;
-        if (getProperty(display, window, state, 0, 64, False, ATOM, &type, &format, &count, &left,
-                        &data) == 0 &&
-            type == ATOM && format == 32) {
-            const auto *atoms = reinterpret_cast<const Atom *>(data);
-            full = std::find(atoms, atoms + count, fullState) != atoms + count;
-        }
-        if (data != nullptr) {
-            freeData(data);
-        }
-        if (full && takeBack) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = state;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = 0; // _NET_WM_STATE_REMOVE
-            event.xclient.data.l[1] = static_cast<long>(fullState);
-            event.xclient.data.l[3] = 1; // from an application
-            sendEvent(display, rootWindow(display), False,
-                      SubstructureRedirectMask | SubstructureNotifyMask, &event);
-            flush(display);
-        }
-        wm.info.x11.unlock_func();
-    }
-    dlclose(x11);
+    wm.info.x11.unlock_func();
     return full;
 }
 
