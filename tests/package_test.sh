@@ -19,6 +19,25 @@ for tool in dpkg-buildpackage dh lintian desktop-file-validate appstreamcli man 
 done
 with_work_dir
 
+# The other three builds go beside the first, each in a folder of its own: the same again
+# (from another folder, a second later, under another umask, its tests left out: they are not
+# in the packages), one whose Debian version's upstream part is not the project's, and one
+# whose dependency computation fails, as it does on a broken library.
+mkdir "$work/skew" "$work/broken"
+(cd "$source" && git ls-files -z -c -o --exclude-standard | xargs -0 cp --parents -t "$work/skew")
+sed -i '1s/(1[^)]*)/(9.9.9-1)/' "$work/skew/debian/changelog"
+printf '#!/bin/sh\necho "dpkg-shlibdeps: error: cannot continue" >&2\nexit 2\n' >"$work/broken/dpkg-shlibdeps"
+chmod +x "$work/broken/dpkg-shlibdeps"
+(sleep 1 && umask 002 && DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/again/elsewhere" \
+    >"$work/again.log" 2>&1; echo $? >"$work/again.status") &
+kill_at_exit $!
+(DEB_BUILD_OPTIONS=nocheck sh "$work/skew/tools/package.sh" "$work/skewed" >"$work/skew.log" 2>&1
+    echo $? >"$work/skew.status") &
+kill_at_exit $!
+(PATH="$work/broken:$PATH" DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/failing" \
+    >"$work/broken.log" 2>&1; echo $? >"$work/broken.status") &
+kill_at_exit $!
+
 sh "$source/tools/package.sh" "$work/package" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log"; fail "tools/package.sh failed"; finish package; }
 deb=$(tail -n 1 "$work/package.log")
@@ -33,11 +52,9 @@ upstream=$work/package/dromlin_$version.orig.tar.xz
 tar -tJf "$upstream" | grep -q "^dromlin-$version/debian/" && fail "the upstream tarball holds debian/"
 tar -tJf "$upstream" | grep -qx "dromlin-$version/CMakeLists.txt" || fail "the upstream tarball has no CMakeLists.txt"
 
-# Reproducible: built again from another folder, a second later, under another umask (its
-# tests left out: they are not in the packages).
-sleep 1
-(umask 002 && DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/again/elsewhere") >"$work/again.log" 2>&1 ||
-    { cat "$work/again.log"; fail "the second build failed"; }
+wait
+# Reproducible: built again from another folder, a second later, under another umask.
+[ "$(cat "$work/again.status")" = 0 ] || { cat "$work/again.log"; fail "the second build failed"; }
 for made in "$work"/package/*.deb "$upstream"; do
     other="$work/again/elsewhere/$(basename "$made")"
     if ! cmp -s "$made" "$other"; then
@@ -50,23 +67,13 @@ grep -q 'tests passed' "$work/package/build.log" || fail "the package's build ra
 echo "the package's build: $(grep 'tests passed' "$work/package/build.log" | tr '\n' ' ')"
 
 # A Debian version whose upstream part is not the project's: no package.
-mkdir "$work/skew"
-(cd "$source" && git ls-files -z -c -o --exclude-standard | xargs -0 cp --parents -t "$work/skew")
-sed -i '1s/(1[^)]*)/(9.9.9-1)/' "$work/skew/debian/changelog"
-if DEB_BUILD_OPTIONS=nocheck sh "$work/skew/tools/package.sh" "$work/skewed" >"$work/skew.log" 2>&1; then
-    fail "a package was made with the changelog at 9.9.9-1"
-fi
+[ "$(cat "$work/skew.status")" = 0 ] && fail "a package was made with the changelog at 9.9.9-1"
 grep -q "upstream version 9.9.9 is not the project's version $version" "$work/skewed/build.log" ||
     fail "the version skew is not named: $(tail -n 3 "$work/skewed/build.log")"
 
-# When the package cannot be made (here: the dependency computation fails, as it does on a
-# broken library), the script says so and fails, leaving no package.
-mkdir "$work/broken"
-printf '#!/bin/sh\necho "dpkg-shlibdeps: error: cannot continue" >&2\nexit 2\n' >"$work/broken/dpkg-shlibdeps"
-chmod +x "$work/broken/dpkg-shlibdeps"
-if PATH="$work/broken:$PATH" DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/failing" >"$work/broken.log" 2>&1; then
-    fail "tools/package.sh succeeded where the build failed: $(cat "$work/broken.log")"
-fi
+# When the package cannot be made (here: the dependency computation fails), the script says
+# so and fails, leaving no package.
+[ "$(cat "$work/broken.status")" = 0 ] && fail "tools/package.sh succeeded where the build failed: $(cat "$work/broken.log")"
 grep -q 'no package was made' "$work/broken.log" || fail "no clear message: $(cat "$work/broken.log")"
 ls "$work"/failing/dromlin_*.deb >/dev/null 2>&1 && fail "a package was left behind by the failed run"
 
