@@ -274,7 +274,16 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
         const out = execFileSync(nativeReplay, [], { input: `demo ${demo}\n`, cwd: require("os").tmpdir() }).toString().trim().split("\n").pop();
         console.log(`desktop: the saved replay (${text.length} bytes) in the native replay tool: ${out}`);
         if (out !== `demo reached best ${last[1]} frames ${last[2]}`) fail("desktop: the browser's replay does not reach its end natively");
+        // ... and in the page, another tab's best in storage and all.
+        fs.copyFileSync(demo, path.join(site, "saved.demo"));
         require("fs").unlinkSync(demo);
+        const r = await game(context, "the saved replay in the page", url + "?demo=saved.demo");
+        await r.until(() => !document.getElementById("again").classList.contains("waiting"), null, 60000, "the saved replay's end");
+        const verdict = await r.read(() => document.getElementById("verdict").textContent);
+        console.log(`desktop: the saved replay in the page: ${verdict}`);
+        if (!/^playback reached the recorded end/.test(verdict)) fail(`desktop: the saved replay in the page: ${verdict}`);
+        await r.page.close();
+        fs.unlinkSync(path.join(site, "saved.demo"));
       }
       // The best as storage holds it (six digits: 308.999847 is "309") is this game's own, not
       // a higher one to take: taking it would raise the best by the file's rounding.
