@@ -36,12 +36,14 @@ xdotool windowfocus --sync "$window"
 sleep 0.5
 from=$(frames)
 sleep 2
-# The points gained over the frames since, a new round's reset left out.
-gained=$(awk -v from="$from" '$1 == "frame" && $3 != "-" { n++; if (n > from && last != "" && $3 > last) g += $3 - last; last = $3 }
-    END { printf "%d\n", g }' "$work/present.log")
+# The points gained over the frames since, as those frames' lengths give them: the game goes
+# on at its pace (some 120 points in 2 s, fewer where a busy machine made frames long).
+set -- $(score_growth "$work/present.log" "$from" 0 99999999999999999999)
+gained=$1 due=$3
 first=$(awk -v at="$shown" '$1 == "frame" { n++; if (n == at + 2) print $3 }' "$work/present.log")
-echo "away: score $before before and $after after 3 s; the first frame back $first; then $gained points in 2 s"
-[ "$gained" -ge 100 ] && [ "$gained" -le 140 ] || fail "back, the score gained $gained in 2 s, not about 120"
+echo "away: score $before before and $after after 3 s; the first frame back $first; then $gained points in 2 s, of $due that its frames give"
+awk -v g="$gained" -v d="$due" 'BEGIN { exit !(d > 60 && g >= 0.85 * d && g <= 1.15 * d) }' ||
+    fail "back, the score gained $gained in 2 s where its frames give $due"
 [ "${first:-0}" != "-" ] && [ "${first:-0}" -le $((before + 3)) ] ||
     fail "the first frame back jumped from $before to $first"
 finish "away"

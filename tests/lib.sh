@@ -108,6 +108,26 @@ asleep() {
         'BEGIN { s = 100 * (wall - busy) / wall; printf "%d\n", s < 0 ? 0 : s }'
 }
 
+# score_growth LOG AFTER FROM TO: of the frames the present recorder logged past the first
+# AFTER, between the times FROM and TO (nanoseconds), the points the score shown grew by (a new
+# round's reset left out), the time between the frames that showed them, and the points that
+# frames of those lengths give by the game's rules: 60 a second, though no frame counts for
+# less than a fifth or more than three sixtieths of a second (a busy machine's long frames
+# count for less). Printed as "GAINED NANOSECONDS DUE".
+score_growth() {
+    awk -v after="$2" -v from="$3" -v to="$4" '
+        $1 == "frame" { n++ }
+        $1 == "frame" && n > after && $2 >= from && $2 <= to && $3 ~ /^[0-9]+$/ {
+            if (seen && $3 >= score) {
+                gained += $3 - score; spent += $2 - at
+                step = ($2 - at) / 1e9 * 60
+                due += step < 0.2 ? 0.2 : step > 3 ? 3 : step
+            }
+            seen = 1; score = $3; at = $2
+        }
+        END { printf "%d %.0f %.1f\n", gained, spent, due }' "$1"
+}
+
 # start_xvfb WORK SIZE: an X server of our own of SIZE (such as 1920x1080x24), its number
 # chosen by Xvfb and written once it accepts connections; sets DISPLAY and xvfb (its pid).
 # No reset when the last client leaves: SDL opens the display twice, and a server in the

@@ -120,20 +120,10 @@ before=$(cpu)
 sleep 5
 after=$(cpu)
 to=$(date +%s%N)
-awk -v from="$from" -v to="$to" -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" '
-    $1 == "frame" && $2 >= from && $2 <= to {
-        n++
-        if ($3 ~ /^[0-9]+$/) {
-            if (seen && $3 >= score) {
-                gained += $3 - score; spent += $2 - at
-                # What the game gives a frame of that length: 60 a second, though no frame counts
-                # for less than a fifth or more than three sixtieths of a second.
-                step = ($2 - at) / 1e9 * 60
-                due += step < 0.2 ? 0.2 : step > 3 ? 3 : step
-            }
-            seen = 1; score = $3; at = $2
-        }
-    }
+set -- $(score_growth "$work/present.log" 0 "$from" "$to")
+awk -v from="$from" -v to="$to" -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" \
+    -v gained="$1" -v spent="$2" -v due="$3" '
+    $1 == "frame" && $2 >= from && $2 <= to { n++ }
     END {
         seconds = (to - from) / 1e9
         printf "%.1f frames a second, %.0f%% of a core, score %.1f a second, %.3f of what its frames give\n",

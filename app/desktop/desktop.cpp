@@ -530,11 +530,11 @@ const XCalls *xCalls() {
             return into != nullptr;
         };
         found =
-            call(calls.openDisplay, "XOpenDisplay") & call(calls.closeDisplay, "XCloseDisplay") &
-            call(calls.rootWindow, "XDefaultRootWindow") & call(calls.internAtom, "XInternAtom") &
-            call(calls.getProperty, "XGetWindowProperty") &
-            call(calls.changeProperty, "XChangeProperty") & call(calls.sendEvent, "XSendEvent") &
-            call(calls.flush, "XFlush") & call(calls.freeData, "XFree");
+            call(calls.openDisplay, "XOpenDisplay") && call(calls.closeDisplay, "XCloseDisplay") &&
+            call(calls.rootWindow, "XDefaultRootWindow") && call(calls.internAtom, "XInternAtom") &&
+            call(calls.getProperty, "XGetWindowProperty") &&
+            call(calls.changeProperty, "XChangeProperty") && call(calls.sendEvent, "XSendEvent") &&
+            call(calls.flush, "XFlush") && call(calls.freeData, "XFree");
     }
     return found ? &calls : nullptr;
 }

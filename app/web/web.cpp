@@ -201,9 +201,12 @@ EMSCRIPTEN_KEEPALIVE float webHighscore() {
 EMSCRIPTEN_KEEPALIVE float webVolume() {
     return volume;
 }
-// The game's own clock: the ticks at the start of its last frame.
+// The game's own clock: the ticks at the start of its last frame; and its count of frames.
 EMSCRIPTEN_KEEPALIVE double webClock() {
     return lastticks;
+}
+EMSCRIPTEN_KEEPALIVE double webFrames() {
+    return static_cast<double>(frames);
 }
 
 } // extern "C"
