@@ -85,6 +85,9 @@ void resetRound();
 // in single precision, as the frame clock and the demo player both take them.
 float frameRateOf(std::int32_t ms);
 float speedFactorOf(std::int32_t ms);
+// A frame's speed factor counts between these: no frame moves the game less or more.
+constexpr float MIN_SPEED_FACTOR = 0.2f;
+constexpr float MAX_SPEED_FACTOR = 3.0f;
 // Advances the game by one frame. Called once per frame by the frame loop with 60 / fps.
 void updateGame(float speedfactor);
 // Test hooks of the update: a new row at the bottom edge, its gaps drawn from two rand()

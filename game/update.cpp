@@ -29,7 +29,7 @@ void spawnRow() {
 
 void updateGame(float speedfactor) {
     // Clamped at 3.0, then at 0.2, as std::clamp does; a NaN would stay NaN either way.
-    const float s = std::clamp(speedfactor, 0.2f, 3.0f);
+    const float s = std::clamp(speedfactor, MIN_SPEED_FACTOR, MAX_SPEED_FACTOR);
 
     score = score + s;
     float m = static_cast<float>(static_cast<double>(score) * 0.00065 + 1.75);

@@ -103,18 +103,18 @@ async function steer(g, what, hold, release, ms = 400) {
 // Points of the score a second of wall-clock time, over two spans within rounds.
 // The score gained a second of the game's own clock (its last frame's ticks beside the score
 // that frame left), which a busy machine cannot skew as it can the time between two reads:
-// over spans whose frames were as short as the game counts whole (a frame over 50 ms counts as
-// 50, by the rules, so a machine too busy for 20 frames a second slows the game by design).
+// over spans with no frame longer than the game counts whole (a frame over 50 ms counts as 50,
+// by the rules, so a machine too busy for a frame in 50 ms slows the game by design).
+const clockNow = () => [Module._webClock(), Module._webScore(), Module._webLongFrames()];
+const judged = (a, b) => b[1] > a[1] && b[0] > a[0] && b[2] === a[2];
 async function pace(g) {
   const rates = [];
-  const now = () => [Module._webClock(), Module._webScore(), Module._webFrames()];
   for (let tries = 0; tries < 12 && rates.length < 2; tries++) {
-    const a = await g.read(now);
+    const a = await g.read(clockNow);
     await sleep(1200);
-    const b = await g.read(now);
-    const frameMs = (b[0] - a[0]) / (b[2] - a[2]);
-    if (b[1] > a[1] && b[0] > a[0] && frameMs <= 25) rates.push((b[1] - a[1]) / ((b[0] - a[0]) / 1000));
-    else console.log(`${g.name}: a span of frames of ${frameMs.toFixed(1)} ms on average, or a new round: not judged`);
+    const b = await g.read(clockNow);
+    if (judged(a, b)) rates.push((b[1] - a[1]) / ((b[0] - a[0]) / 1000));
+    else console.log(`${g.name}: ${b[2] - a[2]} long frames, or a new round: not judged`);
   }
   return rates;
 }
@@ -225,12 +225,12 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       if (h1.playing) fail("desktop: the music played on while the page was hidden");
       const stood = await g.read(() => Module._webClock());
       await g.read(hide, false);
-      const back = await g.until((t) => Module._webClock() !== t && [Module._webScore(), Module._webClock(), Module._webFrames()],
+      const back = await g.until((t) => Module._webClock() !== t && [Module._webScore(), Module._webClock(), Module._webLongFrames()],
         stood, 3000, "a frame after the page was shown again");
       await sleep(1000);
-      const later = await g.read(() => [Module._webScore(), Module._webClock(), Module._webFrames()]);
+      const later = await g.read(() => [Module._webScore(), Module._webClock(), Module._webLongFrames()]);
       const rate = (later[0] - back[0]) / ((later[1] - back[1]) / 1000);
-      const shortFrames = (later[1] - back[1]) / (later[2] - back[2]) <= 25; // as in pace()
+      const shortFrames = later[2] === back[2]; // as in pace()
       console.log(`desktop: shown again: ${back[0]} then ${later[0]} (${rate.toFixed(1)} a second)`);
       // Five hidden seconds counted as play would be 300 points; the reads themselves may
       // take a while on a busy machine, so up to a second's worth is let through.

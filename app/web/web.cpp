@@ -23,6 +23,7 @@ namespace {
 
 Uint8 rgba[SCREEN_WIDTH * SCREEN_HEIGHT * 4]; // the screen as the canvas takes it
 bool away;
+long longframes; // frames whose speed factor was cut to the most a frame counts
 
 // The page puts a file the game has just written into the browser's storage.
 void keep(const char *name) {
@@ -33,6 +34,7 @@ void frame() {
     const float best = highscore, was = score, level = volume;
     if (framesRemain()) { // a playback of no frames is over before the first
         stepFrame(measureFrame(SDL_GetTicks()));
+        longframes += speedFactorOf(framems) > MAX_SPEED_FACTOR ? 1 : 0;
     }
     if (highscore != best) {
         keep(SCORE_FILE);
@@ -201,12 +203,13 @@ EMSCRIPTEN_KEEPALIVE float webHighscore() {
 EMSCRIPTEN_KEEPALIVE float webVolume() {
     return volume;
 }
-// The game's own clock: the ticks at the start of its last frame; and its count of frames.
+// The game's own clock: the ticks at the start of its last frame; and how many frames were
+// longer than the game counts whole (a busy machine's), which the score's pace leaves out.
 EMSCRIPTEN_KEEPALIVE double webClock() {
     return lastticks;
 }
-EMSCRIPTEN_KEEPALIVE double webFrames() {
-    return static_cast<double>(frames);
+EMSCRIPTEN_KEEPALIVE double webLongFrames() {
+    return longframes;
 }
 
 } // extern "C"
