@@ -38,8 +38,13 @@ kill_at_exit $!
     >"$work/broken.log" 2>&1; echo $? >"$work/broken.status") &
 kill_at_exit $!
 
-sh "$source/tools/package.sh" "$work/package" >"$work/package.log" 2>&1 ||
-    { cat "$work/package.log"; fail "tools/package.sh failed"; finish package; }
+sh "$source/tools/package.sh" "$work/package" >"$work/package.log" 2>&1 || {
+    cat "$work/package.log"
+    # The package's own tests, where they are what failed.
+    grep -E '\*\*\*(Failed|Timeout)|^\[  FAILED  \]|Failure$' "$work/package/build.log" | head -n 20
+    fail "tools/package.sh failed"
+    finish package
+}
 deb=$(tail -n 1 "$work/package.log")
 [ -f "$deb" ] || { cat "$work/package.log"; fail "tools/package.sh made no package"; finish package; }
 echo "package: $(cd "$work/package" && ls | tr '\n' ' ')"
