@@ -157,7 +157,6 @@ xdotool keyup Left
 [ "$moved" = yes ] || fail "holding Left did not move the ball left (columns$columns)"
 
 # Full screen: the largest whole factor that fits 1920 x 1080 is 4, centred on black.
-into=$(date +%s%N)
 xdotool key F11
 sleep 1
 tries=0
@@ -172,19 +171,17 @@ crisp full 4 || fail "full screen is not the picture scaled 4x: $(identify -form
 [ -z "$(judge full)" ] || fail "the full-screen picture: $(judge full)"
 xwd -root -silent | convert xwd:- -trim info: | grep -q ' 1280x960 1920x1080+320+60 ' ||
     fail "the picture is not centred: $(xwd -root -silent | convert xwd:- -trim info:)"
-out=$(date +%s%N)
 xdotool key F11
 sleep 1
 # SDL takes a while over a new mode, which is no time of play: the frame after the one that
-# waited for it grows the score by a point, as ever, not by the time SDL took nor by any
-# delay a busy machine adds before it.
-for at in $into $out; do
-    leap=$(awk -v at="$at" '$1 == "frame" && $3 != "-" {
-            if ($2 <= at) { t[0] = $2; s[0] = $3 } else if (n < 5) { n++; t[n] = $2; s[n] = $3 } }
-        END { g = 1; for (i = 2; i <= 4; i++) if (t[i] - t[i - 1] > t[g] - t[g - 1]) g = i
-              print s[g + 1] - s[g] }' "$work/present.log")
+# set it (which waited for SDL) grows the score by a point, as ever, not by the time SDL took
+# nor by any delay a busy machine adds before it. The recorder logs each new mode.
+leaps=$(awk '$1 == "mode" { if (++modes >= 2) want = 2; next }
+    $1 == "frame" && want && $3 != "-" { if (want == 2) { s = $3; want = 1 } else { printf "%d ", $3 - s; want = 0 } }' \
+    "$work/present.log")
+[ "$(echo $leaps | wc -w)" = 2 ] || fail "not two new modes with frames after them: $leaps"
+for leap in $leaps; do
     [ "$leap" -le 2 ] || fail "the score leapt by $leap in the frame after F11's new mode"
-    leaps="${leaps:-}$leap "
 done
 echo "F11: the score grew by $leaps in the frame after each new mode"
 eval "$(xdotool getwindowgeometry --shell "$window")"
