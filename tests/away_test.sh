@@ -40,10 +40,12 @@ sleep 2
 # on at its pace (some 120 points in 2 s, fewer where a busy machine made frames long).
 set -- $(score_growth "$work/present.log" "$from" 0 99999999999999999999)
 gained=$1 due=$3
-first=$(awk -v at="$shown" '$1 == "frame" { n++; if (n == at + 2) print $3 }' "$work/present.log")
+# The first frame back: the first with a score after the ones shown before the game stood
+# still (the picture saying "paused" has none); one frame long, whatever the next ones are.
+first=$(awk -v at="$shown" '$1 == "frame" { n++; if (n > at && $3 != "-") { print $3; exit } }' "$work/present.log")
 echo "away: score $before before and $after after 3 s; the first frame back $first; then $gained points in 2 s, of $due that its frames give"
 awk -v g="$gained" -v d="$due" 'BEGIN { exit !(d > 60 && g >= 0.85 * d && g <= 1.15 * d) }' ||
     fail "back, the score gained $gained in 2 s where its frames give $due"
-[ "${first:-0}" != "-" ] && [ "${first:-0}" -le $((before + 3)) ] ||
+[ -n "$first" ] && [ "$first" -le $((before + 2)) ] ||
     fail "the first frame back jumped from $before to $first"
 finish "away"
