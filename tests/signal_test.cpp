@@ -2,7 +2,10 @@
 // normal exit.
 #include "sdl_support.h"
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -10,18 +13,33 @@
 
 namespace {
 
-// Whether the process has a handler of its own for the signal (SDL's, once it is up), waiting
-// up to ten seconds for it; before that the signal would simply kill the game.
+// The bit for the signal in one of the masks of /proc/PID/status ("SigCgt:", "SigBlk:").
+bool inMask(const std::string &status, const char *mask, int signal) {
+    const auto at = status.find(mask);
+    if (at == std::string::npos) {
+        return false;
+    }
+    const unsigned long long bits = std::stoull(status.substr(at + std::strlen(mask)), nullptr, 16);
+    return ((bits >> (signal - 1)) & 1) != 0;
+}
+
+// Whether the game has taken the signal over, waiting up to ten seconds: the process is the
+// game (between fork and exec the child still has this test's handlers, which SDL_Init put
+// here), it catches the signal, and no longer holds it back (start-up does until the game's
+// own handlers are in place). Before that the signal would simply kill the game.
 bool catches(pid_t pid, int signal) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    char game[PATH_MAX];
+    if (realpath(DROMLIN_GAME, game) == nullptr) {
+        return false;
+    }
     for (int i = 0; i < 100; ++i) {
-        const std::string status =
-            testing_support::readFile("/proc/" + std::to_string(pid) + "/status");
-        const auto at = status.find("SigCgt:");
-        if (at != std::string::npos) {
-            const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
-            if ((mask >> (signal - 1)) & 1) {
-                return true;
-            }
+        char exe[PATH_MAX] = {};
+        const ssize_t length = readlink((proc + "/exe").c_str(), exe, sizeof exe - 1);
+        const std::string status = testing_support::readFile(proc + "/status");
+        if (length > 0 && std::strcmp(exe, game) == 0 && inMask(status, "SigCgt:", signal) &&
+            !inMask(status, "SigBlk:", signal)) {
+            return true;
         }
         usleep(100 * 1000);
     }
