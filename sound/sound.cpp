@@ -12,21 +12,32 @@ int audiobufferms = 0;
 
 namespace {
 SDL_RWops *musicsource;
+
+constexpr int RATE = 22050, SAMPLES = 256;
+
+// The fewest samples that hold audiobufferms at RATE: a power of two, as SDL wants, and never
+// fewer than the console's.
+int samplesFor(int rate) {
+    int samples = SAMPLES;
+    while (samples * 1000 < audiobufferms * rate) {
+        samples *= 2;
+    }
+    return samples;
+}
 } // namespace
 
 void openAudioAndLoadVolume() {
-    constexpr int RATE = 22050, SAMPLES = 256;
-    if (Mix_OpenAudio(RATE, AUDIO_U8, 1, SAMPLES) == 0 && audiobufferms > 0) {
+    // Sized for the rate asked for first: closing a device to open it again makes the game
+    // wait for the sound server to drain it (over a second with PulseAudio), so that happens
+    // only where the library opened a faster rate than asked and says so.
+    const int samples = samplesFor(RATE);
+    if (Mix_OpenAudio(RATE, AUDIO_U8, 1, samples) == 0 && audiobufferms > 0) {
         int opened = RATE, channels = 1;
         Uint16 format = AUDIO_U8;
         Mix_QuerySpec(&opened, &format, &channels);
-        int samples = SAMPLES; // a power of two, as SDL wants
-        while (samples * 1000 < audiobufferms * opened) {
-            samples *= 2;
-        }
-        if (samples != SAMPLES) {
+        if (samplesFor(opened) != samples) {
             Mix_CloseAudio();
-            Mix_OpenAudio(RATE, AUDIO_U8, 1, samples);
+            Mix_OpenAudio(RATE, AUDIO_U8, 1, samplesFor(opened));
         }
     }
     loadVolume();

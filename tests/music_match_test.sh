@@ -1,0 +1,38 @@
+#!/bin/sh
+# The music matcher that the sound server test relies on, on recordings made from the song
+# itself: it takes the song with silence put in as the song, and catches a piece lost, a piece
+# played twice, samples of the wrong format, and a recording that began after the music.
+#   music_match_test.sh MUSIC_MATCH MEDIA_DIR
+set -u
+. "$(dirname "$0")/lib.sh"
+match=$(abs "$1") media=$(abs "$2")
+needs oggdec
+with_work_dir
+cd "$work" || exit 1
+oggdec -Q -R -o song.raw "$media/Harrowlight.ogg"
+# piece FROM COUNT: COUNT bytes of the song from byte FROM (two to a sample at 22,050 Hz).
+piece() { dd if=song.raw bs=2 skip=$(($1 / 2)) count=$(($2 / 2)) status=none; }
+zeros() { head -c "$1" /dev/zero; }
+second=44100
+lead() { zeros $((second / 2)); } # the sink's silence before the music
+{ lead; piece 0 $((12 * second)); } >whole.raw
+{ lead; piece 0 $((5 * second)); zeros $((second / 5)); piece $((5 * second)) $((7 * second)); } >silence.raw
+{ lead; piece 0 $((5 * second)); piece $((5 * second + second / 10)) $((7 * second)); } >lost.raw
+{ lead; piece 0 $((5 * second)); piece $((5 * second - second / 10)) $((7 * second)); } >twice.raw
+{ lead; piece 0 $((12 * second)) | dd conv=swab status=none; } >swapped.raw
+piece $((second / 2)) $((12 * second)) >late.raw
+
+# case NAME STATUS WORDS: the matcher's status on NAME.raw, and words its line must hold.
+case_() {
+    out=$("$match" song.raw "$1.raw" 22050 2>&1)
+    status=$?
+    [ "$status" = "$2" ] || fail "$1: status $status, not $2: $out"
+    [ -z "${3:-}" ] || printf '%s\n' "$out" | grep -q "$3" || fail "$1: no \"$3\" in: $out"
+}
+case_ whole 0 "fell 0.0 ms behind"
+case_ silence 0 "fell 200.0 ms behind, in 200.0 ms of the server's silence"
+case_ lost 1 "1 unexplained moves (largest 100.0 ms)"
+case_ twice 1 "1 unexplained moves (largest 100.0 ms)"
+case_ swapped 1 "0 of"
+case_ late 2 "began after the music"
+finish "music match"
