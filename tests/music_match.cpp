@@ -1,7 +1,7 @@
 // Whether music recorded from a sound server is the song, in order: each quarter-second of the
 // recording is matched against the song (both signed 16-bit mono at one rate), and the song's
-// position must move on with the recording's but for the silence the server put in where the
-// player's stream ran dry (an underrun delays the rest of the song by the silence's length).
+// position must move on with the recording's but for what the server filled in where the
+// player's stream ran dry (an underrun delays the rest of the song by the fill's length).
 // Nothing of the song may be lost, repeated or garbled.
 //   music-match SONG.raw RECORDING.raw RATE
 // Prints one line of figures; status 0 when the recording is the song, 1 when it is not, 2 when
@@ -45,20 +45,37 @@ double correlation(const float *a, const float *b, long count, long step) {
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// Silence the server wrote: a run of exact zeros longer than any in the song itself (whose
-// quietest moments last well under this).
-constexpr long GAP_RUN_MS = 5;
-// Zeros in a run this long or longer may be silence the server put in.
-constexpr long ZERO_RUN = 4;
+// What the server writes where it has nothing of the stream: a stretch of one value (silence,
+// or on PipeWire's eight-bit streams, zero bytes: full scale below) longer than any in the
+// song itself, whose quietest moments, rounded to eight bits, last well under this.
+constexpr long FILL_MS = 5;
+// Stretches of one value this long or longer may be the server's too, shortened at their
+// edges by the resamplers.
+constexpr long FLAT_RUN = 4;
 // Quieter than a step of the game's eight-bit output, a quarter-second is mostly rounding.
 constexpr double QUIET = 256;
-// The correlation above which a quarter-second is the song there.
-constexpr double MATCH = 0.9;
+// The correlation above which a quarter-second is the song there, and beyond doubt.
+constexpr double MATCH = 0.9, ANCHOR = 0.98;
 
-// The first sample of the music; before it the server's monitor is silent.
-long musicStart(const std::vector<float> &recording) {
+// For each sample, the length of the stretch of one value it is part of.
+std::vector<long> flatRuns(const std::vector<float> &recording) {
+    const long end = static_cast<long>(recording.size());
+    std::vector<long> runs(end, 1);
+    for (long i = 0, from = 0; i <= end; ++i) {
+        if (i == end || recording[i] != recording[from]) {
+            std::fill(runs.begin() + from, runs.begin() + i, i - from);
+            from = i;
+        }
+    }
+    return runs;
+}
+
+// The first sample of the music: before it the server's monitor is silent, or holds what the
+// server filled in before the stream's first samples came.
+long musicStart(const std::vector<float> &recording, const std::vector<long> &runs, long rate) {
     long start = 0;
-    while (start < static_cast<long>(recording.size()) && recording[start] == 0) {
+    while (start < static_cast<long>(recording.size()) &&
+           (recording[start] == 0 || runs[start] >= FILL_MS * rate / 1000)) {
         ++start;
     }
     return start;
@@ -70,7 +87,8 @@ int main(int argc, char **argv) {
     if (argc == 4 && std::strcmp(argv[1], "--seconds") == 0) {
         const std::vector<float> recording = readSamples(argv[2]);
         const long rate = std::atol(argv[3]);
-        const long after = static_cast<long>(recording.size()) - musicStart(recording);
+        const long after =
+            static_cast<long>(recording.size()) - musicStart(recording, flatRuns(recording), rate);
         std::printf("%ld\n", rate > 0 ? after / rate : 0);
         return 0;
     }
@@ -95,21 +113,23 @@ int main(int argc, char **argv) {
 
     // Where the music starts, which is where the song does: the recording must begin before
     // it, in the silence of a sink that nothing plays on.
-    const long start = musicStart(recording);
+    const std::vector<long> runs = flatRuns(recording);
+    const long start = musicStart(recording, runs, rate);
     if (start == 0) {
         std::fprintf(stderr, "music-match: the recording began after the music\n");
         return 2;
     }
-    // Zeros counted up to each sample: those in runs long enough to be only the server's
-    // silence (a quarter-second holding one is not judged), and all in runs of a few or more,
-    // which may be silence too, shortened by the resamplers' edges (or the song's own quietest
-    // moments, which eight bits round to zero).
-    std::vector<long> gapsbefore(end + 1, 0), zerosbefore(end + 1, 0);
-    const long gaprun = GAP_RUN_MS * rate / 1000;
-    for (long i = start, run = 0; i < end; ++i) {
-        run = recording[i] == 0 ? run + 1 : 0;
-        gapsbefore[i + 1] = gapsbefore[i] + (run == gaprun ? gaprun : run > gaprun ? 1 : 0);
-        zerosbefore[i + 1] = zerosbefore[i] + (run == ZERO_RUN ? ZERO_RUN : run > ZERO_RUN ? 1 : 0);
+    // The samples counted up to each: those in stretches long enough to be only the server's
+    // fill (a quarter-second holding one is not judged), and all in stretches of a few or
+    // more, which may be its fill too (or the song's own quietest moments).
+    std::vector<long> fillbefore(end + 1, 0), flatbefore(end + 1, 0);
+    const long fillrun = FILL_MS * rate / 1000;
+    long loudfill = 0; // fill that is not silence: a click where it starts and ends
+    for (long i = 0; i < end; ++i) {
+        const bool fill = runs[i] >= fillrun;
+        fillbefore[i + 1] = fillbefore[i] + (i >= start && fill ? 1 : 0);
+        flatbefore[i + 1] = flatbefore[i] + (i >= start && runs[i] >= FLAT_RUN ? 1 : 0);
+        loudfill += fill && recording[i] != 0 ? 1 : 0;
     }
 
     // A quarter-second's place in the song: the best match from FROM to TO, searched every
@@ -140,14 +160,15 @@ int main(int argc, char **argv) {
         }
         return std::pair<long, double>(fine, top);
     };
-    // The resamplers' own drift and edges, and how much of a silence's length its edges hide.
+    // The resamplers' own drift and edges, and how much of a fill's length its edges hide.
     const long slack = rate * 2 / 1000, edge = rate * 2 / 1000;
     int judged = 0, matched = 0, unexplained = 0;
     double worst = 1;
-    bool anchored = false; // whether a quarter-second has been matched yet
-    long first = 0, previous = 0, previousat = 0, silences = 0, largest = 0;
+    bool anchored = false; // whether the music has been found in the song yet
+    int unsettled = 0;     // the quarter-seconds before that
+    long first = 0, previous = 0, previousat = 0, filled = 0, largest = 0;
     for (long at = start; at + window <= end; at += window) {
-        if (gapsbefore[at + window] != gapsbefore[at]) {
+        if (fillbefore[at + window] != fillbefore[at]) {
             continue;
         }
         double energy = 0;
@@ -158,24 +179,29 @@ int main(int argc, char **argv) {
             continue;
         }
         // The song's place minus the recording's, its offset: it never moves ahead (nothing
-        // of the song is lost) and falls behind by no more than the silence since the last
-        // quarter-second matched (nothing is played twice). The first quarter-second is as far
-        // into the song as the music has played, less its silence; the song's opening may be
-        // too quiet for eight bits, so the song may have started a little earlier.
-        long from = 0, to = 0;
-        if (anchored) {
-            const long zeros = zerosbefore[at] - zerosbefore[previousat];
-            from = at + previous - zeros - (zeros > 0 ? edge : 0) - slack;
-            to = at + previous + slack;
-        } else {
-            const long played = at - start - (zerosbefore[at] - zerosbefore[start]);
-            from = played - slack;
-            to = played + rate / 20;
+        // of the song is lost) and falls behind by no more than the fill since the last
+        // quarter-second matched (nothing is played twice). It is first found near as far into
+        // the song as the music has played: at its start a busy server may fill in before the
+        // stream runs steadily, so the music is judged from the first quarter-second that is
+        // the song beyond doubt.
+        if (!anchored) {
+            const long played = at - start - (flatbefore[at] - flatbefore[start]);
+            const auto [place, r] = bestPlace(at, played - rate / 2, played + rate / 2);
+            if (r < ANCHOR) {
+                ++unsettled;
+                continue;
+            }
+            anchored = true;
+            first = previous = place - at;
+            previousat = at;
         }
+        const long flat = flatbefore[at] - flatbefore[previousat];
+        const long from = at + previous - flat - (flat > 0 ? edge : 0) - slack;
+        const long to = at + previous + slack;
         auto [place, r] = bestPlace(at, from, to);
         // Where it is not there, looked for further afield, to say where it went.
         bool moved = false;
-        if (anchored && r < MATCH) {
+        if (r < MATCH) {
             const auto wider = bestPlace(at, at + previous - rate, at + previous + rate);
             moved = wider.second >= MATCH;
             std::tie(place, r) = moved ? wider : std::pair(place, r);
@@ -187,23 +213,25 @@ int main(int argc, char **argv) {
         }
         ++matched;
         const long offset = place - at;
-        if (!anchored) {
-            anchored = true;
-            first = offset;
-        } else if (moved) {
+        if (moved) {
             ++unexplained;
             largest = std::max(largest, std::labs(offset - previous));
         }
-        silences += gapsbefore[at] - gapsbefore[previousat];
+        filled += fillbefore[at] - fillbefore[previousat];
         previous = offset;
         previousat = at;
     }
     const long slip = first - previous;
-    std::printf("music: %d of %d quarter-seconds match the song (worst r %.3f); over %.1f s it "
-                "fell %.1f ms behind, in %.1f ms of the server's silence; %d unexplained "
-                "moves (largest %.1f ms)\n",
-                matched, judged, worst, double(end - start) / rate, 1000.0 * slip / rate,
-                1000.0 * silences / rate, unexplained, 1000.0 * largest / rate);
+    std::printf("music: %d of %d quarter-seconds match the song (worst r %.3f, %d before the "
+                "first sure match); over %.1f s it fell %.1f ms behind, in %.1f ms that the "
+                "server filled in; %d unexplained moves (largest %.1f ms); %.1f ms of fill not "
+                "silent\n",
+                matched, judged, worst, unsettled, double(end - start) / rate, 1000.0 * slip / rate,
+                1000.0 * filled / rate, unexplained, 1000.0 * largest / rate,
+                1000.0 * loudfill / rate);
+    if (!anchored) {
+        return 1;
+    }
     if (judged < 20) {
         return 2;
     }

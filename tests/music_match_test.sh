@@ -30,7 +30,7 @@ case_() {
     [ -z "${3:-}" ] || printf '%s\n' "$out" | grep -q "$3" || fail "$1: no \"$3\" in: $out"
 }
 case_ whole 0 "fell 0.0 ms behind"
-case_ silence 0 "fell 200.0 ms behind, in 200.0 ms of the server's silence"
+case_ silence 0 "fell 200.0 ms behind, in 200.0 ms that the server filled in"
 case_ lost 1 "1 unexplained moves (largest 100.0 ms)"
 case_ twice 1 "1 unexplained moves (largest 100.0 ms)"
 case_ swapped 1 "0 of"

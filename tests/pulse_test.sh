@@ -1,43 +1,66 @@
 #!/bin/sh
-# The desktop's music through a real sound server: a private PulseAudio with a null sink, the
-# game on SDL's PulseAudio driver, headless, until the server has played 15 s of its music.
-# What the game did is what is judged: its stream asks the server for a buffer of at least
-# 20 ms (the console's 256 samples, which sdl12-compat opens at 44.1 kHz, are 5.8 ms, on which
-# the server underruns tens of times in 15 s), and what the server played is the song,
-# recorded from the null sink's monitor and matched quarter-second by quarter-second: in
-# order, nothing lost, repeated or garbled. The underruns the server logged are a figure,
-# printed, since a busy machine adds them; the silences they put into the music are allowed
-# for by the matcher, which says how far they set the song back.
-# With a library folder as fourth argument, the game loads the SDL found there (sdl12-compat).
-#   pulse_test.sh DROMLIN MUSIC_MATCH MEDIA_DIR [SDL_LIBRARY_DIR]
+# The desktop's music through a real sound server, PulseAudio or PipeWire (through its
+# PulseAudio server, as desktops run it): a private one with a null sink, the game on SDL's
+# PulseAudio driver, headless, until the server has played 15 s of its music. What the game
+# did is what is judged: what the server played is the song, recorded from the null sink's
+# monitor and matched quarter-second by quarter-second (in order, nothing lost, repeated or
+# garbled), and on PulseAudio, whose log says so, the game's one stream asks for a buffer of at
+# least 20 ms (the console's 256 samples, which sdl12-compat opens at 44.1 kHz, are 5.8 ms,
+# on which the server underruns tens of times in 15 s). The underruns PulseAudio logged are a
+# figure, printed, since a busy machine adds them; the silences they put into the music are
+# allowed for by the matcher, which says how far they set the song back.
+# With a library folder as last argument, the game loads the SDL found there (sdl12-compat).
+#   pulse_test.sh pulseaudio|pipewire DROMLIN MUSIC_MATCH MEDIA_DIR [SDL_LIBRARY_DIR]
 set -u
 . "$(dirname "$0")/lib.sh"
-game=$(abs "$1") match=$(abs "$2") media=$(abs "$3") sdl=${4:-}
-sdl_folder $# 4 "$sdl"
-needs pulseaudio parec setpriv oggdec
+kind=$1 game=$(abs "$2") match=$(abs "$3") media=$(abs "$4") sdl=${5:-}
+sdl_folder $# 5 "$sdl"
+needs parec pactl setpriv oggdec
 with_work_dir
 chmod 755 "$work"
-# The server runs as a user of its own: PulseAudio refuses root but for a system-wide server.
-server=$work/pulse
+# The server runs as a user of its own: neither server runs as root but system-wide.
+server=$work/$kind
 mkdir "$server"
 as=""
 if [ "$(id -u)" = 0 ]; then
     chown 65534:65534 "$server"
     as="setpriv --reuid=65534 --regid=65534 --clear-groups"
 fi
-$as env HOME="$server" XDG_RUNTIME_DIR="$server" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --log-target=file:"$server/log" --log-level=debug -L "module-null-sink sink_name=null" \
-    -L "module-native-protocol-unix socket=$server/native auth-anonymous=1" >/dev/null 2>&1 &
-kill_at_exit $!
-wait_for 100 test -S "$server/native" || { fail "the sound server did not start"; finish pulse; }
+if [ "$kind" = pulseaudio ]; then
+    needs pulseaudio
+    socket=$server/native
+    $as env HOME="$server" XDG_RUNTIME_DIR="$server" pulseaudio -n --daemonize=no \
+        --exit-idle-time=-1 --log-target=file:"$server/log" --log-level=debug \
+        -L "module-null-sink sink_name=null" \
+        -L "module-native-protocol-unix socket=$socket auth-anonymous=1" >/dev/null 2>&1 &
+    kill_at_exit $!
+else
+    # PipeWire, its session manager (which links the game's stream to the sink) and its
+    # PulseAudio server, on a session bus of their own, in a process group ended at exit.
+    needs pipewire pipewire-pulse wireplumber dbus-run-session setsid
+    socket=$server/pulse/native
+    cat >"$server/run" <<EOF
+pipewire >"$server/pipewire.log" 2>&1 &
+wireplumber >"$server/wireplumber.log" 2>&1 &
+exec pipewire-pulse >"$server/pipewire-pulse.log" 2>&1
+EOF
+    setsid $as env HOME="$server" XDG_RUNTIME_DIR="$server" dbus-run-session sh "$server/run" &
+    group=$!
+    on_exit() { kill -- "-$group" 2>/dev/null; }
+fi
+export PULSE_SERVER="unix:$socket"
+wait_for 100 test -S "$socket" || { fail "the sound server did not start"; finish "$kind"; }
+if [ "$kind" = pipewire ]; then
+    wait_for 100 pactl load-module module-null-sink sink_name=null >/dev/null &&
+        pactl set-default-sink null || { fail "no null sink"; finish "$kind"; }
+fi
 
 # The whole sink as the game's stream reaches it, at the song's own rate.
-env PULSE_SERVER="unix:$server/native" parec -d null.monitor --format=s16le --rate=22050 \
-    --channels=1 --raw "$work/recorded.raw" &
+parec -d null.monitor --format=s16le --rate=22050 --channels=1 --raw "$work/recorded.raw" &
 recorder=$!
 kill_at_exit $recorder
 # It records the silence from when it is connected: the game starts after that.
-wait_for 100 test -s "$work/recorded.raw" || { fail "the recorder did not start"; finish pulse; }
+wait_for 100 test -s "$work/recorded.raw" || { fail "the recorder did not start"; finish "$kind"; }
 
 mkdir "$work/home"
 ln -s "$media" "$work/home/Media"
@@ -47,26 +70,32 @@ if [ -n "$sdl" ]; then
     export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
     driver=pulseaudio
 fi
-launch "$work/home" "$work/game.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver \
-    PULSE_SERVER="unix:$server/native" "$game"
+launch "$work/home" "$work/game.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver "$game"
 pid=$gamepid
 kill_at_exit "$pid"
 played() { [ "$("$match" --seconds "$work/recorded.raw" 22050)" -ge 15 ]; }
 wait_for 600 played || fail "the server played less than 15 s of music in a minute"
+# PipeWire's quantum for the stream, a figure: what it buffers beyond that it does not say.
+quantum=$(pactl list sink-inputs | sed -n 's/.*node\.latency = "\(.*\)"/\1/p' | head -n 1)
 kill -TERM "$pid"
 kill "$recorder"
 ended "$pid" 100 || fail "the game did not end on SIGTERM"
 grep -q 'no sound device' "$work/game.log" && fail "the game found no sound: $(cat "$work/game.log")"
-# The stream the game plays on is the last one it opened.
-latency=$(sed -n 's/.*Final latency \([0-9.]*\) ms.*/\1/p' "$server/log" | tail -n 1)
-underruns=$(grep -c 'end of underrun' "$server/log")
-echo "${sdl:+sdl12-compat: }the game's stream: ${latency:-?} ms of buffer; $underruns underruns"
-awk -v l="${latency:-0}" 'BEGIN { exit !(l >= 20) }' ||
-    fail "the game's stream has ${latency:-no} ms of buffer, not 20 or more"
-# One stream (classic SDL's pulse driver also opens a "Test stream" of its own first): a device
-# closed and opened again keeps the game waiting for the server to drain it.
-streams=$(grep 'sink-input\.c: *application\.name' "$server/log" | grep -vc '"Test stream"')
-[ "$streams" = 1 ] || fail "the game opened $streams streams, not one"
+if [ "$kind" = pulseaudio ]; then
+    # The stream the game plays on is the last one it opened.
+    latency=$(sed -n 's/.*Final latency \([0-9.]*\) ms.*/\1/p' "$server/log" | tail -n 1)
+    underruns=$(grep -c 'end of underrun' "$server/log")
+    echo "${sdl:+sdl12-compat: }the game's stream: ${latency:-?} ms of buffer; $underruns underruns"
+    awk -v l="${latency:-0}" 'BEGIN { exit !(l >= 20) }' ||
+        fail "the game's stream has ${latency:-no} ms of buffer, not 20 or more"
+    # One stream (classic SDL's pulse driver also opens a "Test stream" of its own first): a
+    # device closed and opened again keeps the game waiting for the server to drain it.
+    streams=$(grep 'sink-input\.c: *application\.name' "$server/log" | grep -vc '"Test stream"')
+    [ "$streams" = 1 ] || fail "the game opened $streams streams, not one"
+else
+    ms=$(echo "${quantum:-0/1}" | awk -F/ '$2 > 0 { printf "%.1f", 1000 * $1 / $2 }')
+    echo "${sdl:+sdl12-compat: }the game's stream: a quantum of ${quantum:-?} s (${ms:-?} ms)"
+fi
 oggdec -Q -R -o "$work/song.raw" "$media/Harrowlight.ogg"
 "$match" "$work/song.raw" "$work/recorded.raw" 22050 || fail "what the server played is not the song"
-finish "pulse"
+finish "$kind"

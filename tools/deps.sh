@@ -23,7 +23,7 @@ debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
       node-cjs-module-lexer node-undici"
 # What the test suites use beyond the build, each suite only what its own tests run (the
 # union is "test"): X for the desktop tests, the media's tools, the checkers.
-x11="xvfb openbox xdotool wmctrl x11-apps x11-utils imagemagick xauth pulseaudio pulseaudio-utils"
+x11="xvfb openbox xdotool wmctrl x11-apps x11-utils imagemagick xauth pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 checks="libgtest-dev clang-format xfonts-base vorbis-tools python3 curl unzip strace"
 release="$package $web $debiannode $x11 $checks libbenchmark-dev libsdl2-2.0-0 chromium npm
       valgrind lintian desktop-file-utils appstream man-db devscripts"
