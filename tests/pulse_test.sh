@@ -51,8 +51,10 @@ fi
 export PULSE_SERVER="unix:$socket"
 wait_for 100 test -S "$socket" || { fail "the sound server did not start"; finish "$kind"; }
 if [ "$kind" = pipewire ]; then
-    wait_for 100 pactl load-module module-null-sink sink_name=null >/dev/null &&
-        pactl set-default-sink null || { fail "no null sink"; finish "$kind"; }
+    # The default sink lives in the session manager's metadata, there once it runs.
+    quiet() { "$@" >/dev/null 2>&1; }
+    wait_for 100 quiet pactl load-module module-null-sink sink_name=null &&
+        wait_for 100 quiet pactl set-default-sink null || { fail "no null sink"; finish "$kind"; }
 fi
 
 # The whole sink as the game's stream reaches it, at the song's own rate.
