@@ -51,10 +51,15 @@ fi
 export PULSE_SERVER="unix:$socket"
 wait_for 100 test -S "$socket" || { fail "the sound server did not start"; finish "$kind"; }
 if [ "$kind" = pipewire ]; then
-    # The default sink lives in the session manager's metadata, there once it runs.
+    # The default sink lives in the session manager's metadata, there once it runs (its
+    # start, scripts and plugins, can take seconds on a busy machine).
     quiet() { "$@" >/dev/null 2>&1; }
-    wait_for 100 quiet pactl load-module module-null-sink sink_name=null &&
-        wait_for 100 quiet pactl set-default-sink null || { fail "no null sink"; finish "$kind"; }
+    wait_for 300 quiet pactl load-module module-null-sink sink_name=null &&
+        wait_for 300 quiet pactl set-default-sink null || {
+        fail "no null sink: $(pactl set-default-sink null 2>&1)"
+        tail -n 5 "$server"/*.log
+        finish "$kind"
+    }
 fi
 
 # The whole sink as the game's stream reaches it, at the song's own rate.
