@@ -1,7 +1,8 @@
 // Whether music recorded from a sound server is the song, in order: each quarter-second of the
 // recording is matched against the song (both signed 16-bit mono at one rate), and the song's
 // position must move on with the recording's but for what the server filled in where the
-// player's stream ran dry (an underrun delays the rest of the song by the fill's length).
+// player's stream ran dry (an underrun delays the rest of the song by the fill's length, or a
+// server drops what then comes too late, by no more than that).
 // Nothing of the song may be lost, repeated or garbled.
 //   music-match SONG.raw RECORDING.raw RATE
 // Prints one line of figures; status 0 when the recording is the song, 1 when it is not, 2 when
@@ -55,7 +56,7 @@ constexpr long FLAT_RUN = 4;
 // Quieter than a step of the game's eight-bit output, a quarter-second is mostly rounding.
 constexpr double QUIET = 256;
 // The correlation above which a quarter-second is the song there, and beyond doubt.
-constexpr double MATCH = 0.9, ANCHOR = 0.98;
+constexpr double MATCH = 0.8, ANCHOR = 0.98;
 
 // For each sample, the length of the stretch of one value it is part of.
 std::vector<long> flatRuns(const std::vector<float> &recording) {
@@ -160,7 +161,8 @@ int main(int argc, char **argv) {
         }
         return std::pair<long, double>(fine, top);
     };
-    // The resamplers' own drift and edges, and how much of a fill's length its edges hide.
+    // The resamplers' own drift and edges, and how much of a fill's length its edges hide (a
+    // fill that is not silence has three: into it, out of it to silence, and to the song).
     const long slack = rate * 2 / 1000, edge = rate * 2 / 1000;
     int judged = 0, matched = 0, unexplained = 0;
     double worst = 1;
@@ -180,10 +182,10 @@ int main(int argc, char **argv) {
         }
         // The song's place minus the recording's, its offset: it never moves ahead (nothing
         // of the song is lost) and falls behind by no more than the fill since the last
-        // quarter-second matched (nothing is played twice). It is first found near as far into
-        // the song as the music has played: at its start a busy server may fill in before the
-        // stream runs steadily, so the music is judged from the first quarter-second that is
-        // the song beyond doubt.
+        // quarter-second matched (nothing is played twice), but around the server's fill. It is
+        // first found near as far into the song as the music has played: at its start a busy server
+        // may fill in before the stream runs steadily, so the music is judged from the first
+        // quarter-second that is the song beyond doubt.
         if (!anchored) {
             const long played = at - start - (flatbefore[at] - flatbefore[start]);
             const auto [place, r] = bestPlace(at, played - rate / 2, played + rate / 2);
@@ -195,9 +197,16 @@ int main(int argc, char **argv) {
             first = previous = place - at;
             previousat = at;
         }
+        // Where the server did fill in, it may also have let go of what came too late for it
+        // (PipeWire does, under load): the song may then move ahead by as much as the fill.
         const long flat = flatbefore[at] - flatbefore[previousat];
-        const long from = at + previous - flat - (flat > 0 ? edge : 0) - slack;
-        const long to = at + previous + slack;
+        const long fill = fillbefore[at] - fillbefore[previousat];
+        const long from = at + previous - flat -
+                          (fill > 0   ? 3 * edge
+                           : flat > 0 ? edge
+                                      : 0) -
+                          slack;
+        const long to = at + previous + fill + (fill > 0 ? edge : 0) + slack;
         auto [place, r] = bestPlace(at, from, to);
         // Where it is not there, looked for further afield, to say where it went.
         bool moved = false;

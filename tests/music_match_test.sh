@@ -1,7 +1,9 @@
 #!/bin/sh
 # The music matcher that the sound server test relies on, on recordings made from the song
-# itself: it takes the song with silence put in as the song, and catches a piece lost, a piece
-# played twice, samples of the wrong format, and a recording that began after the music.
+# itself: it takes the song with silence put in as the song (also where a little of what came
+# after the silence was dropped), and catches a piece lost, a piece played twice, more dropped
+# than the silence's length, samples of the wrong format, and a recording that began after the
+# music.
 #   music_match_test.sh MUSIC_MATCH MEDIA_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -18,6 +20,9 @@ lead() { zeros $((second / 2)); } # the sink's silence before the music
 { lead; piece 0 $((12 * second)); } >whole.raw
 { lead; piece 0 $((5 * second)); zeros $((second / 5)); piece $((5 * second)) $((7 * second)); } >silence.raw
 { lead; piece 0 $((5 * second)); piece $((5 * second + second / 10)) $((7 * second)); } >lost.raw
+# 100 ms of fill, then the song 20 ms on (a server that dropped what came late), or 250 ms on.
+{ lead; piece 0 $((5 * second)); zeros $((second / 10)); piece $((5 * second + second / 50)) $((7 * second)); } >dropped.raw
+{ lead; piece 0 $((5 * second)); zeros $((second / 10)); piece $((5 * second + second / 4)) $((7 * second)); } >overdropped.raw
 { lead; piece 0 $((5 * second)); piece $((5 * second - second / 10)) $((7 * second)); } >twice.raw
 { lead; piece 0 $((12 * second)) | dd conv=swab status=none; } >swapped.raw
 piece $((second / 2)) $((12 * second)) >late.raw
@@ -33,6 +38,8 @@ case_ whole 0 "fell 0.0 ms behind"
 case_ silence 0 "fell 200.0 ms behind, in 200.0 ms that the server filled in"
 case_ lost 1 "1 unexplained moves (largest 100.0 ms)"
 case_ twice 1 "1 unexplained moves (largest 100.0 ms)"
+case_ dropped 0 "fell 80.0 ms behind, in 100.0 ms that the server filled in; 0 unexplained"
+case_ overdropped 1 "1 unexplained moves (largest 150.0 ms)"
 case_ swapped 1 "0 of"
 case_ late 2 "began after the music"
 finish "music match"
