@@ -36,11 +36,15 @@ if [ "$kind" = pulseaudio ]; then
     kill_at_exit $!
 else
     # PipeWire, its session manager (which links the game's stream to the sink) and its
-    # PulseAudio server, on a session bus of their own, in a process group ended at exit.
+    # PulseAudio server, on a session bus of their own, in a process group ended at exit. The
+    # two clients start once PipeWire listens: the session manager gives up for good when it
+    # finds no PipeWire (a busy machine starts it late).
     needs pipewire pipewire-pulse wireplumber dbus-run-session setsid
     socket=$server/pulse/native
     cat >"$server/run" <<EOF
 pipewire >"$server/pipewire.log" 2>&1 &
+i=0
+while [ ! -S "$server/pipewire-0" ] && [ \$i -lt 300 ]; do sleep 0.1; i=\$((i + 1)); done
 wireplumber >"$server/wireplumber.log" 2>&1 &
 exec pipewire-pulse >"$server/pipewire-pulse.log" 2>&1
 EOF
