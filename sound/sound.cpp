@@ -35,9 +35,9 @@ void openAudioAndLoadVolume() {
         int opened = RATE, channels = 1;
         Uint16 format = AUDIO_U8;
         Mix_QuerySpec(&opened, &format, &channels);
-        if (samplesFor(opened) != samples) {
+        if (const int needed = samplesFor(opened); needed != samples) {
             Mix_CloseAudio();
-            Mix_OpenAudio(RATE, AUDIO_U8, 1, samplesFor(opened));
+            Mix_OpenAudio(RATE, AUDIO_U8, 1, needed);
         }
     }
     loadVolume();

@@ -201,11 +201,8 @@ int main(int argc, char **argv) {
         // (PipeWire does, under load): the song may then move ahead by as much as the fill.
         const long flat = flatbefore[at] - flatbefore[previousat];
         const long fill = fillbefore[at] - fillbefore[previousat];
-        const long from = at + previous - flat -
-                          (fill > 0   ? 3 * edge
-                           : flat > 0 ? edge
-                                      : 0) -
-                          slack;
+        const long hidden = fill > 0 ? 3 * edge : flat > 0 ? edge : 0;
+        const long from = at + previous - flat - hidden - slack;
         const long to = at + previous + fill + (fill > 0 ? edge : 0) + slack;
         auto [place, r] = bestPlace(at, from, to);
         // Where it is not there, looked for further afield, to say where it went.
@@ -226,7 +223,7 @@ int main(int argc, char **argv) {
             ++unexplained;
             largest = std::max(largest, std::labs(offset - previous));
         }
-        filled += fillbefore[at] - fillbefore[previousat];
+        filled += fill;
         previous = offset;
         previousat = at;
     }

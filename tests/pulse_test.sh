@@ -87,7 +87,8 @@ kill_at_exit "$pid"
 played() { [ "$("$match" --seconds "$work/recorded.raw" 22050)" -ge 15 ]; }
 wait_for 600 played || fail "the server played less than 15 s of music in a minute"
 # PipeWire's quantum for the stream, a figure: what it buffers beyond that it does not say.
-quantum=$(pactl list sink-inputs | sed -n 's/.*node\.latency = "\(.*\)"/\1/p' | head -n 1)
+[ "$kind" = pipewire ] &&
+    quantum=$(pactl list sink-inputs | sed -n 's/.*node\.latency = "\(.*\)"/\1/p' | head -n 1)
 kill -TERM "$pid"
 kill "$recorder"
 ended "$pid" 100 || fail "the game did not end on SIGTERM"
