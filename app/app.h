@@ -15,7 +15,7 @@ namespace dromlin {
 // ---- The frame (no SDL): what every program that plays the game calls ----
 extern std::int32_t framems; // length of the current frame, in milliseconds
 extern float fps;            // frame rate measured over framems
-extern long frames;          // frames run since start-up, or since the playback began
+extern std::int64_t frames;  // frames run since start-up, or since the playback began
 
 // The host's steps of a frame, each after the one before and all after the update; a null
 // step is skipped (the replay tool draws only when asked, the core alone has none):

@@ -15,7 +15,7 @@ float fps;
 void (*framevolume)(float);
 void (*framedraw)();
 void (*framepresent)();
-long frames;
+std::int64_t frames;
 bool playbackstopped;
 
 namespace {

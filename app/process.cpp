@@ -43,6 +43,23 @@ void setDisposition(int number, void (*handler)(int)) {
     sigaction(number, &action, nullptr);
 }
 
+// The launcher must start as a program started afresh would: every signal at its default and
+// none held back. The exec itself resets the signals that the game catches (a quit signal
+// landing on the way still only sets the flag); those ignored (SIGPIPE by the game, others by
+// SDL or by the player's shell) stay ignored through it unless set back here. Only calls that
+// are safe in a signal handler.
+void restoreSignals() {
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction now;
+        if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+            setDisposition(number, SIG_DFL);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Where the process ends without the exit sequence, as Xlib ends it when the display goes
 // away, the volume set with the buttons is still kept. After closeDown the screen is gone and
 // the volume already saved.
@@ -53,17 +70,14 @@ extern "C" void saveVolumeAtExit() {
 }
 
 // A crash on the console must still give the player the menu, not a frozen last frame until
-// a power cycle. Only calls that are safe in a handler: the launcher inherits no mask that
-// the game held and no ignored SIGPIPE; where it cannot be started, the signal ends the game
+// a power cycle. Only calls that are safe in a handler: the launcher inherits no mask and no
+// disposition of the game's; where it cannot be started, the signal ends the game
 // as it would have (SDL's clean-up is not safe here, and the launcher sets the screen up
 // anew). The volume set in this game is lost.
 const int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 extern "C" void onFatalSignal(int number) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    setDisposition(SIGPIPE, SIG_DFL);
+    restoreSignals();
     [[maybe_unused]] const int moved = chdir(LAUNCHER_FOLDER);
     char *const arguments[] = {const_cast<char *>(LAUNCHER), nullptr};
     execve(LAUNCHER, arguments, environ);
@@ -106,7 +120,7 @@ void takeQuitSignals() {
 void handOver() {
     // A failed chdir is harmless: the launcher is started by its absolute path.
     [[maybe_unused]] const int moved = chdir(LAUNCHER_FOLDER);
-    setDisposition(SIGPIPE, SIG_DFL);
+    restoreSignals();
     execl(LAUNCHER, LAUNCHER, static_cast<char *>(nullptr));
 }
 

@@ -51,18 +51,17 @@ std::string recordpath; // where the game is recorded; empty when it is not
 // best score in the recorded count of frames.
 void tellPlayback() {
     if (playbackstopped) {
-        std::fprintf(stderr, "dromlin: playback stopped at frame %ld of %ld\n", frames, demoframes);
+        say("playback stopped at frame %lld of %lld", static_cast<long long>(frames),
+            static_cast<long long>(demoframes));
         exitstatus = 3;
     } else if (playbackReached()) {
-        std::fprintf(stderr,
-                     "dromlin: playback reached the recorded end: best %.9g after %ld frames\n",
-                     static_cast<double>(highscore), frames);
+        say("playback reached the recorded end: best %.9g after %lld frames",
+            static_cast<double>(highscore), static_cast<long long>(frames));
     } else {
-        std::fprintf(
-            stderr,
-            "dromlin: playback did not reach the recorded end: best %.9g after %ld frames, "
-            "recorded %.9g after %ld\n",
-            static_cast<double>(highscore), frames, static_cast<double>(demofinalbest), demoframes);
+        say("playback did not reach the recorded end: best %.9g after %lld frames, recorded "
+            "%.9g after %lld",
+            static_cast<double>(highscore), static_cast<long long>(frames),
+            static_cast<double>(demofinalbest), static_cast<long long>(demoframes));
         exitstatus = 1;
     }
 }
@@ -73,9 +72,8 @@ bool recordGame(const char *path) {
     // Tried at once, so that a player who cannot record hears of it before playing.
     const int fd = openRecording(path, O_APPEND);
     if (fd < 0) {
-        std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", path,
-                     errno == EINVAL || errno == ENXIO ? "not a regular file"
-                                                       : std::strerror(errno));
+        say("cannot record into %s: %s", path,
+            errno == EINVAL || errno == ENXIO ? "not a regular file" : std::strerror(errno));
         return false;
     }
     close(fd);
@@ -86,7 +84,7 @@ bool recordGame(const char *path) {
 bool playGame(const char *path) {
     const std::string problem = readDemo(path);
     if (!problem.empty()) {
-        std::fprintf(stderr, "dromlin: %s\n", problem.c_str());
+        say("%s", problem.c_str());
         return false;
     }
     replaying = true;
@@ -109,7 +107,7 @@ bool startUp() {
     const bool all = SDL_Init(SDL_INIT_EVERYTHING) == 0;
     if (!all) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-            std::fprintf(stderr, "dromlin: cannot initialise SDL: %s\n", SDL_GetError());
+            say("cannot initialise SDL: %s", SDL_GetError());
             return false;
         }
         // Sound failed, which stops SDL_Init before the joystick: the game runs without
@@ -120,7 +118,7 @@ bool startUp() {
     }
     screen = openScreen();
     if (screen == nullptr) {
-        std::fprintf(stderr, "dromlin: cannot set the 320x240 video mode: %s\n", SDL_GetError());
+        say("cannot set the 320x240 video mode: %s", SDL_GetError());
         SDL_Quit();
         return false;
     }
@@ -136,8 +134,7 @@ bool startUp() {
         loadHighscore();
     }
     if (!recordpath.empty() && !startRecording(recordpath.c_str(), DROMLIN_VERSION, gameseed)) {
-        std::fprintf(stderr, "dromlin: cannot record into %s: %s\n", recordpath.c_str(),
-                     std::strerror(errno));
+        say("cannot record into %s: %s", recordpath.c_str(), std::strerror(errno));
         recordpath.clear();
     }
     return true;
@@ -177,12 +174,12 @@ void stepFrame(std::int32_t ms) {
 
 void closeDown() {
     if (!recordpath.empty() && !finishRecording(frames)) {
-        std::fprintf(stderr, "dromlin: the recording in %s may be incomplete: %s\n",
-                     recordpath.c_str(), std::strerror(errno));
+        say("the recording in %s may be incomplete: %s", recordpath.c_str(), std::strerror(errno));
     }
     if (replaying) {
         tellPlayback();
     }
+    finishSavingBest();
     saveVolume();
     closeScreen();
     screen = nullptr;

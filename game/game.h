@@ -41,11 +41,7 @@ DROMLIN_GAME_FLOATS(DROMLIN_DECLARE_FLOAT)
 extern std::int32_t barcount; // live bars, in slots 0 .. barcount - 1, oldest first
 extern Bar *bars[MAX_BARS];   // the store owns these
 extern bool newhighscore;     // the round reset raised highscore; cleared once it is saved
-// The best of the rounds played since it was set (to highscore, when a recording starts): a
-// best taken from elsewhere (another game's file, another tab) raises highscore but not this,
-// so that a recording's end says the best that a replay of its rounds reaches.
-extern float ownbest;
-extern bool shutdown; // quit request: SELECT, a quit event or a signal; never cleared
+extern bool shutdown;         // quit request: SELECT, a quit event or a signal; never cleared
 
 // ---- Button states, written by the shell's input tracker ----
 constexpr std::int32_t RELEASED = 0; // up

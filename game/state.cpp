@@ -14,7 +14,6 @@ DROMLIN_GAME_FLOATS(DROMLIN_DEFINE_FLOAT)
 std::int32_t barcount;
 Bar *bars[MAX_BARS];
 bool newhighscore;
-float ownbest;
 bool shutdown;
 std::int32_t joybuttons[JOYBUTTON_COUNT];
 
@@ -55,9 +54,6 @@ void resetRound() {
         highscore = score;
         newhighscore = true; // saved by the file layer before the frame goes on
     }
-    if (score > ownbest) {
-        ownbest = score;
-    }
 
     ballx = 160.0f;
     bally = 120.0f;
@@ -91,7 +87,6 @@ void clearGame() {
         state = RELEASED;
     }
     newhighscore = false;
-    ownbest = 0.0f;
     shutdown = false;
 }
 

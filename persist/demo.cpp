@@ -21,7 +21,7 @@ unsigned demoseed;
 float demobest;
 float demovolume = DEFAULT_VOLUME;
 float demofinalbest;
-long demoframes;
+std::int64_t demoframes;
 std::vector<std::int32_t> demoms;
 std::vector<std::int32_t> demoevents;
 std::vector<std::uint32_t> demoeventat;
@@ -157,7 +157,6 @@ bool startRecording(const char *path, const char *game, unsigned seed) {
         }
         return false;
     }
-    ownbest = highscore;
     std::fprintf(recording, "%s %d\ngame %s\nseed %u\nbest %s\nvolume %s\n", DEMO_FORMAT,
                  DEMO_VERSION, game, seed, numberText(highscore).c_str(),
                  numberText(volume).c_str());
@@ -186,11 +185,12 @@ bool isRecording() {
     return recording != nullptr;
 }
 
-bool finishRecording(long frames) {
+bool finishRecording(std::int64_t frames) {
     if (recording == nullptr) {
         return true;
     }
-    std::fprintf(recording, "end %s %ld\n", numberText(ownbest).c_str(), frames);
+    std::fprintf(recording, "end %s %lld\n", numberText(highscore).c_str(),
+                 static_cast<long long>(frames));
     bool kept = std::fflush(recording) == 0 && fsync(fileno(recording)) == 0;
     kept = std::fclose(recording) == 0 && kept;
     recording = nullptr;
@@ -297,7 +297,7 @@ std::string readDemoFile(std::FILE *file, const char *path) {
                 bad("the end counts " + words[2] + " frames; the demo holds " +
                     std::to_string(demoms.size()));
             }
-            demoframes = static_cast<long>(count);
+            demoframes = static_cast<std::int64_t>(count);
             ended = true;
         } else {
             bad("expected a frame (\"f MS [EVENTS]\") or the end (\"end BEST FRAMES\")");

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -631,8 +632,17 @@ bool writeTemporary(const char *name, float value, std::string &path) {
 }
 
 void removeStaleTemporaries(const char *name) {
-    Path target;
+    Path target, folder, targetfolder;
     if (!resolveLinks(name, target)) {
+        return;
+    }
+    // Only in the game's own folder: beside a linked file elsewhere, files of those names may
+    // be somebody else's.
+    folderOf(name, folder);
+    folderOf(target, targetfolder);
+    struct stat own, there;
+    if (stat(folder, &own) != 0 || stat(targetfolder, &there) != 0 || own.st_dev != there.st_dev ||
+        own.st_ino != there.st_ino) {
         return;
     }
     for (int n = -1; n < TEMPORARIES; ++n) {
@@ -704,19 +714,110 @@ bool writeNumberFile(const char *name, float value) {
     return replaced;
 }
 
+// ---- The game's own lines ----
+
+namespace {
+void toStandardError(const char *line) {
+    std::fprintf(stderr, "dromlin: %s\n", line);
+}
+} // namespace
+
+void (*sayline)(const char *line) = toStandardError;
+
+void say(const char *format, ...) {
+    char line[1024];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    sayline(line);
+}
+
 // ---- The two files ----
 
 namespace {
 // Made once, when the folder is given: a save happens inside a frame, which touches no heap.
 std::string volumepath = VOLUME_FILE;
 std::string scorepath = SCORE_FILE;
-bool toldunsaved = false; // a best that could not be saved is told once a game
+std::string lockpath = std::string(SCORE_FILE) + LOCK_SUFFIX;
+bool bestunsaved;  // a new best waits for the lock (another game is saving)
+bool toldunsaved;  // a best that could not be saved is told once a game
+bool toldunlocked; // so is a folder where no lock can be had
+
+enum class Lock { TAKEN, BUSY, NONE };
+
+// The lock that every game's save of the best takes, tried without waiting: the folder's own,
+// or where the folder cannot be opened or locked (no read permission, a file system without
+// flock), a lock file of the game's beside the score file, locked as POSIX locks are.
+Lock lockScoreFolder(int &fd) {
+    Path folder;
+    folderOf(scorePath(), folder);
+    fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return Lock::TAKEN;
+        }
+        const bool busy = errno == EWOULDBLOCK;
+        close(fd);
+        if (busy) {
+            return Lock::BUSY;
+        }
+    }
+    fd = open(lockpath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &whole) == 0) {
+            return Lock::TAKEN;
+        }
+        const bool busy = errno == EAGAIN || errno == EACCES;
+        close(fd);
+        if (busy) {
+            return Lock::BUSY;
+        }
+    }
+    fd = -1;
+    return Lock::NONE;
+}
+
+// The save itself, the lock tried once: false when another game holds it (try again later).
+// The file keeps the higher of its best and this game's; the game keeps its own either way.
+bool trySavingBest() {
+    int lock = -1;
+    const Lock got = lockScoreFolder(lock);
+    if (got == Lock::BUSY) {
+        return false;
+    }
+    float stored = -INFINITY;
+    readNumberFile(scorePath(), stored);
+    // Where another game's save holds as much or more, there is nothing to write.
+    if (storedBestIsLower(stored)) {
+        if (!writeNumberFile(scorePath(), highscore)) {
+            if (!toldunsaved) {
+                toldunsaved = true;
+                const std::string kept = formatNumber(highscore);
+                say("the best score %s could not be saved in \"%s\"",
+                    kept.substr(0, kept.find('\n')).c_str(), scorePath());
+            }
+        } else if (got == Lock::NONE && !toldunlocked) {
+            toldunlocked = true;
+            say("no lock can be had beside \"%s\": two games saving at once may lose a best",
+                scorePath());
+        }
+    }
+    if (lock >= 0) {
+        close(lock); // and the lock with it
+    }
+    return true;
+}
 } // namespace
 
 void keepFilesIn(const std::string &folder) {
     const std::string prefix = folder.empty() ? "" : folder + "/";
     volumepath = prefix + VOLUME_FILE;
     scorepath = prefix + SCORE_FILE;
+    lockpath = scorepath + LOCK_SUFFIX;
 }
 
 const char *volumePath() {
@@ -736,46 +837,53 @@ void loadHighscore() {
     readNumberFile(scorePath(), highscore);
     removeStaleTemporaries(scorePath());
     toldunsaved = false;
+    toldunlocked = false;
+    bestunsaved = false;
     resetRound();
     saveNewHighscore();
 }
 
-// Another game of the same player may have saved a higher best since this one read the file:
-// under a lock on the folder, which every game's save of the best takes, the file keeps the
-// higher of the two and this game takes it. The file's six digits are the measure (308.999847
-// is stored as 309, which is this game's own best, not a higher one). With one game, as on the
-// console, the file never holds more than the game's best, and this is the plain save.
-void saveHighscore() {
-    if (replaying) {
-        return;
-    }
-    Path folder;
-    folderOf(scorePath(), folder);
-    const int lock = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock >= 0) {
-        flock(lock, LOCK_EX);
-    }
-    float stored = -INFINITY, own = highscore;
-    readNumberFile(scorePath(), stored);
+// The file's six digits are the measure: 308.999847 is stored as 309, which is this game's own
+// best, not a lower one.
+bool storedBestIsLower(float stored) {
     const std::string kept = formatNumber(highscore);
+    float own = highscore;
     parseNumber(kept.data(), kept.size(), own);
-    if (stored > own) {
-        highscore = stored;
-    } else if (!writeNumberFile(scorePath(), highscore) && !toldunsaved) {
-        toldunsaved = true;
-        std::fprintf(stderr, "dromlin: the best score %s could not be saved in \"%s\"\n",
-                     kept.substr(0, kept.find('\n')).c_str(), scorePath());
-    }
-    if (lock >= 0) {
-        close(lock); // and the lock with it
+    return !(stored >= own);
+}
+
+void saveHighscore() {
+    if (!replaying) {
+        bestunsaved = !trySavingBest();
     }
 }
 
 void saveNewHighscore() {
     if (newhighscore) {
         newhighscore = false;
+        bestunsaved = true;
+    }
+    if (bestunsaved) {
         saveHighscore();
     }
+}
+
+void finishSavingBest() {
+    // Another game's save takes a moment (its sync); one that holds the lock for longer than
+    // this is not waited for.
+    for (int tries = 0; bestunsaved && tries < 150; ++tries) {
+        saveHighscore();
+        if (bestunsaved) {
+            usleep(20000);
+        }
+    }
+    if (bestunsaved && !toldunsaved) {
+        toldunsaved = true;
+        const std::string kept = formatNumber(highscore);
+        say("the best score %s could not be saved in \"%s\": another game held it locked",
+            kept.substr(0, kept.find('\n')).c_str(), scorePath());
+    }
+    bestunsaved = false;
 }
 
 void saveVolume() {

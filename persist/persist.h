@@ -32,14 +32,31 @@ void loadVolume();
 // Start-up, before the first frame: "Dromlin.score" into highscore, then the first round
 // (which saves a stored best score below zero as 0).
 void loadHighscore();
-// Rewrites "Dromlin.score" with highscore; says once a game, on standard error, when it
-// cannot.
+// Saves highscore into "Dromlin.score" unless the file holds as much or more (another game of
+// the player's saved a higher best: the file keeps the higher, the game its own). The lock that
+// two games share is tried without waiting: while another game holds it, the save waits for a
+// later frame. Says once a game, on the game's lines, when it cannot save.
 void saveHighscore();
 // Called by the frame loop right after each update: saves the best score if the round reset
-// raised it, so a new best is on disk in the frame whose round it ended.
+// raised it (or a save still waits for the lock), so a new best is on disk in the frame whose
+// round it ended unless another game is saving.
 void saveNewHighscore();
+// Exit, before the volume: a save that still waits for the lock, given a few seconds.
+void finishSavingBest();
+// Whether a stored best is below this game's best as its file would hold it (six digits).
+bool storedBestIsLower(float stored);
+// Where no lock of the folder can be had, the lock file beside the score file.
+constexpr const char *LOCK_SUFFIX = ".lock";
 // Exit, after the frame loop: volume into "volume.setting".
 void saveVolume();
+
+// ---- The game's own lines ----
+// Where the game's own lines go (a best that could not be saved, a playback's verdict, a
+// start-up that failed): standard error, after "dromlin: ", unless the platform gives its
+// host's log.
+extern void (*sayline)(const char *line);
+// One line, formatted as printf formats it, to sayline.
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- The file format, shared by both files (used by the operations above and the tests) ----
 // The number at the start of text (after white space), correctly rounded to single
@@ -95,8 +112,8 @@ extern std::FILE *(*builtinmedia)(const char *name);
 // In memory a frame's events are the frame's event codes (game/game.h).
 constexpr const char *DEMO_FORMAT = "dromlin-demo";
 constexpr int DEMO_VERSION = 1;
-constexpr std::int32_t DEMO_MAX_MS = 600000; // a frame of ten minutes: a stalled machine
-constexpr long DEMO_MAX_FRAMES = 4320000;    // twenty hours at 60 frames a second
+constexpr std::int32_t DEMO_MAX_MS = 600000;      // a frame of ten minutes: a stalled machine
+constexpr std::int64_t DEMO_MAX_FRAMES = 4320000; // twenty hours at 60 frames a second
 
 extern bool replaying; // a demo plays: no file of the player's is written
 // The demo read by readDemo.
@@ -104,7 +121,7 @@ extern unsigned demoseed;
 extern float demobest;      // the best score when the recording began
 extern float demovolume;    // the volume when the recording began
 extern float demofinalbest; // the best score at its end
-extern long demoframes;
+extern std::int64_t demoframes;
 extern std::vector<std::int32_t> demoms;       // each frame's measured milliseconds
 extern std::vector<std::int32_t> demoevents;   // every frame's event codes, one after another
 extern std::vector<std::uint32_t> demoeventat; // where each frame's codes start in demoevents
@@ -112,15 +129,15 @@ extern std::vector<std::uint32_t> demoeventat; // where each frame's codes start
 const std::int32_t *demoFrameEvents(std::size_t frame, int &count);
 
 // Recording: the header (with highscore and volume as they are now); each frame's line,
-// flushed as it is written; the end line (with ownbest: the best that the recorded rounds
-// reach from the header's), synced. False where the file cannot be written.
+// flushed as it is written; the end line (with the best that the recorded rounds reach from
+// the header's), synced. False where the file cannot be written.
 // openRecording opens the file for it, with the flags added, without waiting: a regular file
 // or one it creates, never a FIFO or a device (-1, errno EINVAL); the caller closes it.
 int openRecording(const char *path, int flags);
 bool startRecording(const char *path, const char *game, unsigned seed);
 void recordFrame(std::int32_t ms, const std::int32_t *events, int count);
 bool isRecording();
-bool finishRecording(long frames);
+bool finishRecording(std::int64_t frames);
 // Reads and checks the whole demo; "" when it can be played, or one line naming the file and
 // the line of the first fault.
 std::string readDemo(const char *path);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The real game binary, headless: start-up, music through the disk audio driver, the exit
-# sequence on SIGTERM, and the hand-over to the console's launcher.
+# sequence on SIGTERM, and the hand-over to the console's launcher, which starts with every
+# signal at its default (the game is started with two ignored, as a console's may be).
 #   end_to_end.sh DROMLIN SHIM MEDIA_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -17,7 +18,8 @@ run() {
     # the real player's folder.
     launch "$dir" "$dir/out.log" XDG_DATA_HOME="$dir/xdg" SDL_VIDEODRIVER=dummy \
         SDL_AUDIODRIVER="${AUDIO:-disk}" SDL_DISKAUDIOFILE="$dir/audio.raw" SDL_DISKAUDIODELAY=5 \
-        DROMLIN_HANDOVER_LOG="$dir/handover.log" LD_PRELOAD="${PRELOAD-$shim}" "$game"
+        DROMLIN_HANDOVER_LOG="$dir/handover.log" LD_PRELOAD="${PRELOAD-$shim}" \
+        env --ignore-signal=ALRM,USR1 "$game"
     pid=$gamepid
     ready "$pid"
     sleep "$2"
@@ -56,7 +58,7 @@ d=$work/fresh
 silent "$d/audio.raw" && fail "fresh: the music is silent at volume 30"
 printf 'chdir /usr/gp2x\nexecl /usr/gp2x/gp2xmenu [/usr/gp2x/gp2xmenu]\n' >"$work/expected"
 cmp -s "$d/handover.log" "$work/expected" || {
-    fail "fresh: hand-over was not chdir then execl of the launcher"
+    fail "fresh: hand-over was not chdir then execl of the launcher, no signal ignored or held"
     cat "$d/handover.log"
 }
 

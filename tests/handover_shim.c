@@ -1,9 +1,11 @@
 /* Preloaded into the game by the end-to-end test: records the exit hand-over's chdir and
-   execl in the file named by DROMLIN_HANDOVER_LOG, then lets execl fail as it does on a
-   machine without the console's launcher. Nothing under /usr is touched. */
+   execl in the file named by DROMLIN_HANDOVER_LOG, with every signal that the launcher would
+   inherit ignored or held back (those caught are reset by the exec itself), then lets execl fail as
+   it does on a machine without the console's launcher. Nothing under /usr is touched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,6 +48,17 @@ int execl(const char *path, const char *arg, ...) {
     }
     va_end(args);
     record("\n");
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, NULL, &held);
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction action;
+        if (sigaction(number, NULL, &action) == 0 && action.sa_handler == SIG_IGN) {
+            record("signal %d ignored\n", number);
+        }
+        if (sigismember(&held, number) == 1) {
+            record("signal %d held\n", number);
+        }
+    }
     errno = ENOENT;
     return -1;
 }

@@ -264,20 +264,19 @@ TEST_F(Files, EqualScoreWritesNothing) {
 }
 
 // Two games of one player in one folder: each saves its best when a round beats it. A later
-// save never lowers what another game has stored since, and the game takes the higher best.
+// save never lowers what another game has stored since, and the game keeps its own best.
 TEST_F(Files, ABestThatAnotherGameSavedIsNeverLowered) {
     struct Case {
         const char *stored; // what the file holds when this game saves, "" for no file
-        float best;         // this game's new best
+        float best;         // this game's new best, which it keeps
         const char *after;  // the file then
-        float taken;        // this game's best then
     };
     const Case cases[] = {
-        {"354.8\n\n", 309.56f, "354.8\n\n", 354.8f},      // another game's higher best stays
-        {"100\n\n", 309.56f, "309.56\n\n", 309.56f},      // a lower one is replaced
-        {"", 61.5f, "61.5\n\n", 61.5f},                   // no file yet
-        {"309\n\n", 308.999847f, "309\n\n", 308.999847f}, // its own best, as the file keeps it
-        {"-3\n\n", 0.0f, "0\n\n", 0.0f},
+        {"354.8\n\n", 309.56f, "354.8\n\n"}, // another game's higher best stays
+        {"100\n\n", 309.56f, "309.56\n\n"},  // a lower one is replaced
+        {"", 61.5f, "61.5\n\n"},             // no file yet
+        {"309\n\n", 308.999847f, "309\n\n"}, // its own best, as the file keeps it
+        {"-3\n\n", 0.0f, "0\n\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -288,32 +287,76 @@ TEST_F(Files, ABestThatAnotherGameSavedIsNeverLowered) {
         highscore = c.best;
         saveHighscore();
         EXPECT_EQ(readFile("Dromlin.score"), c.after);
-        EXPECT_EQ(highscore, c.taken);
+        EXPECT_EQ(highscore, c.best);
     }
 }
 
-// The clean-up of stale temporaries beside a target that a link leads to, in another folder:
-// only what a killed save of the game's leaves is removed, never another file of that name.
+// Another game holds the folder's lock (its save is slow, or it is somebody else's): the save
+// waits for a later frame instead of stopping this one, and is made once the lock is let go.
+TEST_F(Files, ASaveWaitsForAHeldLockWithoutStoppingTheFrame) {
+    writeFile("Dromlin.score", "5\n\n");
+    loadHighscore();
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int folder = open(".", O_RDONLY | O_DIRECTORY);
+        char byte = 0;
+        if (flock(folder, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1 ||
+            read(release[0], &byte, 1) < 0) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    // With the lock held, each frame's save returns at once (a wait here would hang the test)
+    // and writes nothing.
+    score = 50;
+    resetRound();
+    for (int frame = 0; frame < 30; ++frame) {
+        saveNewHighscore();
+    }
+    EXPECT_EQ(readFile("Dromlin.score"), "5\n\n");
+    EXPECT_EQ(highscore, 50);
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    saveNewHighscore(); // the next frame's
+    EXPECT_EQ(readFile("Dromlin.score"), "50\n\n");
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) {
+        close(fd);
+    }
+}
+
+// The clean-up of stale temporaries happens only in the game's own folder: beside a target
+// that a link leads to, in another folder, files of a temporary's name may be anybody's.
 TEST_F(Files, OnlyTheGamesOwnTemporariesAreRemoved) {
     ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     writeFile("elsewhere/Dromlin.score", "5\n\n");
     ASSERT_EQ(symlink("elsewhere/Dromlin.score", "Dromlin.score"), 0);
-    const char *theirs[] = {"elsewhere/Dromlin.score.new", "elsewhere/Dromlin.score.new.3",
-                            "elsewhere/Dromlin.score.new.4", "elsewhere/Dromlin.score.new.6"};
+    const char *theirs[] = {"elsewhere/Dromlin.score.new", "elsewhere/Dromlin.score.new.1",
+                            "elsewhere/Dromlin.score.new.2", "elsewhere/Dromlin.score.new.3"};
     writeFile(theirs[0], "somebody's notes\n");
-    writeFile(theirs[1], "x");
-    writeFile(theirs[2], "12\n\n\n"); // a number, but not as a save writes it
+    writeFile(theirs[1], "7\n\n"); // as a save writes it, and still not the game's to remove
+    writeFile(theirs[2], "");
     ASSERT_EQ(mkdir(theirs[3], 0755), 0);
-    writeFile("elsewhere/Dromlin.score.new.1", "7\n\n"); // killed saves'
-    writeFile("elsewhere/Dromlin.score.new.2", "");
+    // In the game's own folder: only what a killed save of the game's leaves goes.
+    writeFile("volume.setting", "40\n\n");
+    writeFile("volume.setting.new.1", "41\n\n");   // a killed save's
+    writeFile("volume.setting.new.2", "12\n\n\n"); // a number, but not as a save writes it
     loadHighscore();
+    loadVolume();
     EXPECT_EQ(highscore, 5);
     for (const char *name : theirs) {
         EXPECT_TRUE(exists(name)) << name;
     }
     EXPECT_EQ(readFile(theirs[0]), "somebody's notes\n");
-    EXPECT_FALSE(exists("elsewhere/Dromlin.score.new.1"));
-    EXPECT_FALSE(exists("elsewhere/Dromlin.score.new.2"));
+    EXPECT_FALSE(exists("volume.setting.new.1"));
+    EXPECT_TRUE(exists("volume.setting.new.2"));
 }
 
 TEST_F(Files, FailedWritesLoseNothingInMemory) {

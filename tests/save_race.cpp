@@ -1,21 +1,36 @@
 // Two games of one player saving at once, and the game's reader between them: the stand-ins
 // of tests/save_race.sh.
 //   save-race write VALUE SECONDS   saves VALUE as the best score again and again
-//   save-race best FIRST SECONDS    saves ever higher bests as the game does, FIRST, FIRST + 2,
-//                                   ... (above any higher one it meets); after each, the file
-//                                   must hold at least that best, or the save was lost
+//   save-race best FIRST STEP SECONDS
+//                                   saves ever higher bests as the game does, FIRST,
+//                                   FIRST + STEP, ... (above any higher one it meets in the
+//                                   file); after each, the file must hold at least that best,
+//                                   or the save was lost
+// With DROMLIN_TEST_NO_FLOCK set, flock fails as it does on a file system without it (NFS
+// without its lock daemon: ENOLCK), so that the saves must find another lock.
 //   save-race read SECONDS          reads the score file as the game does, again and again;
 //                                   prints how many reads found no number, and one example
 #include "game/game.h"
 #include "persist/persist.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+extern "C" int flock(int fd, int operation) {
+    if (std::getenv("DROMLIN_TEST_NO_FLOCK") != nullptr) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
 
 namespace {
 
@@ -51,12 +66,15 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "best") == 0) {
-        // Whole numbers of one parity below a million: each is its own six digits in the file.
+    if (argc == 5 && std::strcmp(argv[1], "best") == 0) {
+        // Whole numbers of one class modulo STEP below a million: each is its own six digits
+        // in the file.
+        const long step = std::atol(argv[3]);
         long next = std::atol(argv[2]), saves = 0, lost = 0;
-        for (const auto end = deadline(argv[3]); Clock::now() < end && next < 1000000; ++saves) {
+        for (const auto end = deadline(argv[4]); Clock::now() < end && next < 1000000; ++saves) {
             highscore = static_cast<float>(next);
-            saveHighscore(); // may take a higher best from the file
+            saveHighscore();
+            finishSavingBest(); // where another game held the lock, as the game's exit does
             float stored = -1;
             readNumberFile(SCORE_FILE, stored);
             if (stored < static_cast<float>(next)) {
@@ -64,9 +82,9 @@ int main(int argc, char **argv) {
                     std::printf("saved %ld, the file then held %g\n", next, stored);
                 }
             }
-            next += 2;
-            while (static_cast<float>(next) <= highscore) {
-                next += 2;
+            next += step;
+            while (static_cast<float>(next) <= stored) {
+                next += step;
             }
         }
         std::printf("%ld saves, %ld lost\n", saves, lost);
@@ -100,6 +118,6 @@ int main(int argc, char **argv) {
         return bad == 0 ? 0 : 1;
     }
     std::fprintf(stderr,
-                 "usage: save-race write VALUE SECONDS | best FIRST SECONDS | read SECONDS\n");
+                 "usage: save-race write VALUE SECONDS | best FIRST STEP SECONDS | read SECONDS\n");
     return 2;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two games of one player saving their best scores at the same moment never leave the score
-# file empty or mixed: a reader between them always finds one whole number; no save of a
-# rising best is lost (each is in the file after it, or a higher one is); and both writers
+# file empty or mixed: a reader between them always finds one whole number; no save of four
+# games' rising bests is lost (each is in the file after it, or a higher one is), with the
+# folder's lock and where flock fails; and both writers
 # killed at a random moment leave the old value or one of the two new ones. On the file system
 # the tests run on, and on a tmpfs (/dev/shm) where there is one.
 #   save_race.sh SAVE_RACE
@@ -20,13 +21,27 @@ race_in() {
     out=$(${DROMLIN_EMULATOR:-} "$race" read 2) || fail "$dir: $out"
     wait "$a" "$b"
     echo "$dir: $out"
-    rm -f Dromlin.score
-    ${DROMLIN_EMULATOR:-} "$race" best 1 2 >"$dir/odd.out" & a=$!
-    ${DROMLIN_EMULATOR:-} "$race" best 2 2 >"$dir/even.out" & b=$!
-    wait "$a" || fail "$dir: the odd bests: $(cat "$dir/odd.out")"
-    wait "$b" || fail "$dir: the even bests: $(cat "$dir/even.out")"
-    echo "$dir: rising bests: odd $(tail -n 1 "$dir/odd.out"), even $(tail -n 1 "$dir/even.out")"
-    rm -f "$dir/odd.out" "$dir/even.out"
+    # Four games' rising bests, with the folder's lock and where flock fails (the games' own
+    # lock file then).
+    for flock in usable failing; do
+        rm -f Dromlin.score Dromlin.score.lock
+        pids=""
+        for first in 1 2 3 4; do
+            if [ $flock = usable ]; then
+                ${DROMLIN_EMULATOR:-} "$race" best $first 4 2 >"$dir/best$first.out" &
+            else
+                DROMLIN_TEST_NO_FLOCK=1 ${DROMLIN_EMULATOR:-} "$race" best $first 4 2 >"$dir/best$first.out" &
+            fi
+            pids="$pids $!"
+        done
+        first=1
+        for pid in $pids; do
+            wait "$pid" || fail "$dir: flock $flock: the bests from $first: $(cat "$dir/best$first.out")"
+            first=$((first + 1))
+        done
+        echo "$dir: flock $flock, four games' rising bests: $(tail -q -n 1 "$dir"/best?.out | tr '\n' ';')"
+        rm -f "$dir"/best?.out Dromlin.score.lock
+    done
     printf '1\n\n' >Dromlin.score
     # Killed while saving, at a random moment.
     bad=0

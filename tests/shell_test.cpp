@@ -115,10 +115,9 @@ TEST_F(Frame, WithoutSelectOrQuitTheLoopGoesOn) {
 
 } // namespace
 
-// A best taken from elsewhere during a recorded game (another game's file, another tab) is no
-// part of what the recording can replay: its end line says the best its own rounds reach, and
-// the replay reaches it.
-TEST(Recording, ABestFromElsewhereDoesNotEnterTheEndLine) {
+// A best that another game saves during a recorded game stays in the file: the game keeps its
+// own, its end line says the best its own rounds reach, and the replay reaches it.
+TEST(Recording, ABestSavedByAnotherGameEntersNeitherTheGameNorItsEndLine) {
     testing_support::TempDir dir;
     const std::string demo = dir.file("game.demo");
     framevolume = nullptr; // the rules alone, unpaced
@@ -127,8 +126,9 @@ TEST(Recording, ABestFromElsewhereDoesNotEnterTheEndLine) {
     clearGame();
     frames = 0;
     seedRandom(7);
-    highscore = 100.0f;
-    resetRound();
+    keepFilesIn(dir.path());
+    testing_support::writeFile(scorePath(), "100\n\n");
+    loadHighscore();
     ASSERT_TRUE(startRecording(demo.c_str(), "test", 7));
     float roundbest = 0.0f;
     const auto playRound = [&roundbest] {
@@ -143,14 +143,16 @@ TEST(Recording, ABestFromElsewhereDoesNotEnterTheEndLine) {
         FAIL() << "no round ended";
     };
     playRound();
-    highscore = 1e6f; // another game's best, higher than any round here
+    testing_support::writeFile(scorePath(), "1e+06\n\n"); // another game's best, saved meanwhile
     playRound();
     ASSERT_TRUE(finishRecording(frames));
+    keepFilesIn("");
+    EXPECT_GT(highscore, roundbest); // the rounds' own best: the last frame of one adds a step
+    EXPECT_LT(highscore, 1e6f);
+    EXPECT_EQ(testing_support::readFile(dir.file("Dromlin.score")), "1e+06\n\n"); // not lowered
     const std::string text = testing_support::readFile(demo);
     const std::string end = text.substr(text.rfind("end "));
-    EXPECT_EQ(std::strtof(end.c_str() + 4, nullptr), ownbest);
-    EXPECT_GT(ownbest, roundbest); // the rounds' own best: the last frame of one adds a step
-    EXPECT_LT(ownbest, 1e6f);
+    EXPECT_EQ(std::strtof(end.c_str() + 4, nullptr), highscore);
 
     ASSERT_TRUE(playGame(demo.c_str()));
     beginPlayback();

@@ -42,7 +42,7 @@ async function open(context, url, name) {
   const read = async (fn, arg) => {
     const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
       expression: `(() => { ${helpers} return (${fn})(${JSON.stringify(arg === undefined ? null : arg)}); })()`,
-      returnByValue: true, userGesture: false });
+      returnByValue: true, awaitPromise: true, userGesture: false });
     if (exceptionDetails) throw new Error(`${name}: ${exceptionDetails.exception ? exceptionDetails.exception.description : exceptionDetails.text}`);
     return result.value;
   };
@@ -62,6 +62,19 @@ async function open(context, url, name) {
 const running = () => typeof Module !== "undefined" && Module.calledRun;
 const state = () => ({ score: Module._webScore(), best: Module._webHighscore(), volume: Module._webVolume(),
                        playing: Module.music.playing(), notice: document.getElementById("notice").textContent });
+
+// Another tab's best, put into the browser's storage as that tab's save puts it.
+const storeBest = (best) => new Promise((resolve, reject) => {
+  const request = indexedDB.open("/data");
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => {
+    const transaction = request.result.transaction("FILE_DATA", "readwrite");
+    const contents = new TextEncoder().encode(`${best}\n\n`);
+    transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33206, contents }, "/data/Dromlin.score");
+    transaction.oncomplete = () => { request.result.close(); resolve(); };
+    transaction.onerror = () => reject(transaction.error);
+  };
+});
 
 // What the canvas shows: counts of white, grey and black pixels, the grey disc's centre, and
 // whether the text rows have ink.
@@ -260,10 +273,13 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       // A best score survives a reload; Escape ends the game, the music stops, the files hold
       // what the game's files hold.
       await g.until(() => Module._webHighscore() > 0, null, 15000, "a best score");
-      // Another tab's higher best, stored by it and brought by its message: the game shows it,
-      // and the replay saved below still reaches its own recorded end.
-      await g.read(() => { Module.ccall("webStoredBest", "number", ["string"], ["100000\n\n"]); Module.keep("Dromlin.score"); });
-      if ((await g.read(() => Module._webHighscore())) !== 100000) fail("desktop: another tab's best was not taken");
+      // Another tab's higher best, stored by it: this game keeps its own (the replay saved
+      // below reaches its recorded end), and the stored best is not lowered by this game's.
+      const ownBest = await g.read(() => Module._webHighscore());
+      await g.read(storeBest, 100000);
+      await freshRound(g); // a round's end since: its best is the game's own
+      const stillOwn = await g.read(() => Module._webHighscore());
+      if (stillOwn >= 100000 || stillOwn < ownBest) fail(`desktop: another tab's best entered the game (${ownBest} became ${stillOwn})`);
       await g.page.keyboard.press("Escape", { delay: 200 });
       await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end row after Escape");
       const end = await g.read(state);
@@ -303,7 +319,7 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await g.until(running, null, 5000, "the game after a reload");
       const kept = await g.read(state);
       console.log(`desktop: best ${end.best}, volume ${end.volume}; after a reload ${kept.best}, ${kept.volume}`);
-      if (kept.best !== sixDigits(end.best) && Math.abs(kept.best - sixDigits(end.best)) > 1e-3) fail("desktop: the best score was not kept over a reload");
+      if (kept.best !== 100000) fail("desktop: the higher best in storage was not the next game's");
       if (Math.abs(kept.volume - end.volume) > 1e-3) fail("desktop: the volume was not kept over a reload");
       if (!/^[0-9.e+]+\n\n$/.test(files[0]) || !/^[0-9.]+\n\n$/.test(files[1])) fail(`desktop: the files hold ${JSON.stringify(files)}`);
       await context.close();
@@ -415,8 +431,7 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       if (stored) {
         const s = await game(context, `a best of ${stored} stored`);
         await s.until(running, null, 5000, "the game");
-        await s.read((best) => { Module.ccall("webStoredBest", "number", ["string"], [`${best}\n\n`]); Module.keep("Dromlin.score"); }, stored);
-        await sleep(500); // into storage
+        await s.read(storeBest, stored);
         await s.page.close();
       }
       const g = await game(context, `replay of ${demo} by URL${stored ? `, ${stored} stored` : ""}`, url + `?demo=${demo}`);
@@ -468,41 +483,23 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       }
     }
 
-    // ---- Two tabs: neither loses the other's best ----
-    for (const live of [false, true]) {
+    // ---- Two tabs: neither loses the other's best, and neither takes the other's ----
+    {
       const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-      // Without BroadcastChannel the tabs learn nothing of each other: storage alone must hold.
-      if (!live) await context.addInitScript(() => { delete window.BroadcastChannel; });
-      const a = await game(context, live ? "tab A" : "tab A (no channel)");
-      const b = await game(context, live ? "tab B" : "tab B (no channel)");
+      const a = await game(context, "tab A");
+      const b = await game(context, "tab B");
       for (const g of [a, b]) await g.until(running, null, 5000, "the game");
-      if (live) {
-        // The first best of either shows in the other at once.
-        // Both polled in one loop: a wait left running would outlive the pages.
-        let first = null;
-        for (const end = Date.now() + 30000; !first && Date.now() < end; await sleep(50)) {
-          for (const g of [a, b]) if (!first && (await g.read(() => Module._webHighscore())) > 0) first = g;
-        }
-        if (!first) { fail("two tabs: no best within 30 s"); await context.close(); continue; }
-        const other = first === a ? b : a;
-        const best = await first.read(() => Module._webHighscore());
-        // Equal as the file has them, to six digits: the tab that stored first keeps its own.
-        await other.until((best) => Number(Module._webHighscore().toPrecision(6)) >= Number(best.toPrecision(6)),
-                          best, 1000, `the other tab's best ${best}`);
-        console.log(`${first.name} set ${best}; ${other.name} shows ${await other.read(() => Module._webHighscore())}`);
-      } else {
-        for (const g of [a, b]) await g.until(() => Module._webHighscore() > 0, null, 30000, "a best");
-        // Another round or two in each, so that each beats or falls short of the other.
-        await sleep(8000);
-        const highs = [await a.read(() => Module._webHighscore()), await b.read(() => Module._webHighscore())];
-        await sleep(300);
-        for (const g of [a, b]) await g.page.reload();
-        for (const g of [a, b]) await g.until(running, null, 5000, "the game after a reload");
-        const after = [await a.read(() => Module._webHighscore()), await b.read(() => Module._webHighscore())];
-        const stored = await a.read(() => FS.readFile("/data/Dromlin.score", { encoding: "utf8" }));
-        console.log(`two tabs: bests ${highs.join(" and ")}; after reloads ${after.join(" and ")}, stored ${JSON.stringify(stored)}`);
-        if (after[0] !== after[1] || after[0] < sixDigits(Math.max(...highs)) - 1e-3) fail("two tabs: a best score was lost");
-      }
+      for (const g of [a, b]) await g.until(() => Module._webHighscore() > 0, null, 30000, "a best");
+      // Another round or two in each, so that each beats or falls short of the other.
+      await sleep(8000);
+      const highs = [await a.read(() => Module._webHighscore()), await b.read(() => Module._webHighscore())];
+      await sleep(300);
+      for (const g of [a, b]) await g.page.reload();
+      for (const g of [a, b]) await g.until(running, null, 5000, "the game after a reload");
+      const after = [await a.read(() => Module._webHighscore()), await b.read(() => Module._webHighscore())];
+      const stored = await a.read(() => FS.readFile("/data/Dromlin.score", { encoding: "utf8" }));
+      console.log(`two tabs: bests ${highs.join(" and ")}; after reloads ${after.join(" and ")}, stored ${JSON.stringify(stored)}`);
+      if (after[0] !== after[1] || after[0] < sixDigits(Math.max(...highs)) - 1e-3) fail("two tabs: a best score was lost");
       await context.close();
     }
 

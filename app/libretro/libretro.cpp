@@ -36,20 +36,22 @@ retro_input_poll_t pollInput;
 retro_input_state_t readInput;
 retro_log_printf_t logLine;
 
-bool loaded;           // a game is loaded and started
-bool shutdownasked;    // the frontend has been asked to close the game
-std::uint64_t ticks;   // frames of the steady 60 Hz clock since the game was loaded
-std::uint32_t padheld; // the console's buttons that the RetroPad holds, a bit each
+bool loaded; // a game is loaded and started
 
 constexpr int RATE = 22050;                     // the game's own sample rate
 constexpr std::int16_t STICK_DEAD_ZONE = 12000; // of 32767: a resting stick never steers
 
-// The frame's length on the steady clock: whole milliseconds, 16, 17, 17, ...
+// The frame's length on the steady clock: whole milliseconds, 16, 17, 17, ..., and its
+// samples, 367, 368, ...: both repeat every 60 frames, so any count of frames gives one
+// frame's worth.
+constexpr int SAMPLES_MOST = RATE / 60 + 1;
 std::int32_t msOfFrame(std::uint64_t frame) {
-    return static_cast<std::int32_t>(frame * 1000 / 60 - (frame - 1) * 1000 / 60);
+    const std::uint64_t f = frame % 60 + 60;
+    return static_cast<std::int32_t>(f * 1000 / 60 - (f - 1) * 1000 / 60);
 }
 int samplesOfFrame(std::uint64_t frame) {
-    return static_cast<int>(frame * RATE / 60 - (frame - 1) * RATE / 60);
+    const std::uint64_t f = frame % 60 + 60;
+    return static_cast<int>(f * RATE / 60 - (f - 1) * RATE / 60);
 }
 
 std::FILE *openBuiltIn(const char *name) {
@@ -70,15 +72,19 @@ std::FILE *openBuiltIn(const char *name) {
 void tell(retro_log_level level, const char *text) {
     if (logLine != nullptr) {
         logLine(level, "[dromlin] %s\n", text);
+    } else {
+        std::fprintf(stderr, "dromlin: %s\n", text); // a frontend without a log
     }
 }
 
-// A game from its start: at loading, and again at a reset (where a frontend takes no more
-// calls that only loading may make).
+// The game's own lines (a best that could not be saved) go to the frontend's log.
+void tellWarning(const char *text) {
+    tell(RETRO_LOG_WARN, text);
+}
+
+// A game from its start, seeded from the clock as the game is.
 bool startGame() {
-    ticks = 0;
-    padheld = 0;
-    shutdownasked = false;
+    clearState();
     if (!startUp()) {
         tell(RETRO_LOG_ERROR, "the game could not start");
         return false;
@@ -173,7 +179,7 @@ void presentFrame() {
         showPicture(screen->pixels, SCREEN_WIDTH, SCREEN_HEIGHT,
                     static_cast<std::size_t>(screen->pitch));
     }
-    std::int16_t samples[2 * 368];
+    std::int16_t samples[2 * SAMPLES_MOST];
     const int frames = samplesOfFrame(ticks);
     mixSong(samples, frames);
     if (playSamples != nullptr) {
@@ -191,53 +197,7 @@ void startUpFailed() {}
 
 using namespace dromlin;
 
-// ---- The save state: everything that decides what comes next ----
-// Little-endian whatever the machine, floats by their bits, in a fixed size: a state saved on
-// one machine loads on any other.
-
-namespace {
-
-constexpr std::uint32_t STATE_MAGIC = 0x4C4D5244; // "DRML"
-constexpr std::uint32_t STATE_VERSION = 1;
-#define DROMLIN_COUNT_FLOAT(name, word) +1
-constexpr int GAME_FLOATS = 0 DROMLIN_GAME_FLOATS(DROMLIN_COUNT_FLOAT);
-#undef DROMLIN_COUNT_FLOAT
-constexpr std::size_t WORDS = 2 +                  // magic, version
-                              GAME_FLOATS + 1 +    // the game's floats, the volume
-                              1 + 4 * MAX_BARS +   // the bar store
-                              3 +                  // new best, quit request, asked to close
-                              JOYBUTTONS_TRACKED + // the button states
-                              RANDOM_STATE_WORDS + // the rows' generator
-                              4 +                  // the clock's ticks, frames run
-                              4 +                  // song position, level, playing, paused
-                              1;                   // the pad's held buttons
-constexpr std::size_t STATE_SIZE = 4 * WORDS;
-
-std::uint32_t bitsOf(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-float floatOf(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void put(unsigned char *&at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        *at++ = static_cast<unsigned char>(value >> (8 * i));
-    }
-}
-std::uint32_t take(const unsigned char *&at) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value |= static_cast<std::uint32_t>(*at++) << (8 * i);
-    }
-    return value;
-}
-
-} // namespace
+// ---- The save state (app/libretro/state.cpp) ----
 
 extern "C" {
 
@@ -249,122 +209,15 @@ bool retro_serialize(void *data, size_t size) {
     if (data == nullptr || size < STATE_SIZE || !loaded) {
         return false;
     }
-    auto *at = static_cast<unsigned char *>(data);
-    put(at, STATE_MAGIC);
-    put(at, STATE_VERSION);
-#define DROMLIN_PUT_FLOAT(name, word) put(at, bitsOf(name));
-    DROMLIN_GAME_FLOATS(DROMLIN_PUT_FLOAT)
-#undef DROMLIN_PUT_FLOAT
-    put(at, bitsOf(volume));
-    put(at, static_cast<std::uint32_t>(barcount));
-    for (int i = 0; i < MAX_BARS; ++i) {
-        const bool live = i < barcount;
-        put(at, live ? bitsOf(bars[i]->x) : 0);
-        put(at, live ? bitsOf(bars[i]->y) : 0);
-        put(at, live ? bitsOf(bars[i]->w) : 0);
-        put(at, live ? bitsOf(bars[i]->h) : 0);
-    }
-    put(at, newhighscore ? 1 : 0);
-    put(at, shutdown ? 1 : 0);
-    put(at, shutdownasked ? 1 : 0);
-    for (int i = 0; i < JOYBUTTONS_TRACKED; ++i) {
-        put(at, static_cast<std::uint32_t>(joybuttons[i]));
-    }
-    std::int32_t generator[RANDOM_STATE_WORDS];
-    saveRandom(generator);
-    for (const std::int32_t word : generator) {
-        put(at, static_cast<std::uint32_t>(word));
-    }
-    put(at, static_cast<std::uint32_t>(ticks));
-    put(at, static_cast<std::uint32_t>(ticks >> 32));
-    const auto run = static_cast<std::uint64_t>(frames);
-    put(at, static_cast<std::uint32_t>(run));
-    put(at, static_cast<std::uint32_t>(run >> 32));
-    put(at, songat);
-    put(at, static_cast<std::uint32_t>(musiclevel));
-    put(at, musicplaying ? 1 : 0);
-    put(at, musicpaused ? 1 : 0);
-    put(at, padheld);
-    std::memset(at, 0, size - STATE_SIZE); // a larger buffer than asked: the rest is zero
+    saveState(data);
+    std::memset(static_cast<unsigned char *>(data) + STATE_SIZE, 0, size - STATE_SIZE);
     return true;
 }
 
 // A state of the wrong size, version or content is refused, and the game stays exactly as it
-// was: everything is read and checked before anything is taken.
+// was.
 bool retro_unserialize(const void *data, size_t size) {
-    if (data == nullptr || size != STATE_SIZE || !loaded) {
-        return false;
-    }
-    const auto *at = static_cast<const unsigned char *>(data);
-    if (take(at) != STATE_MAGIC || take(at) != STATE_VERSION) {
-        return false;
-    }
-    float floats[GAME_FLOATS];
-    for (float &value : floats) {
-        value = floatOf(take(at));
-    }
-    const float savedvolume = floatOf(take(at));
-    const std::uint32_t count = take(at);
-    if (count > static_cast<std::uint32_t>(MAX_BARS)) {
-        return false;
-    }
-    const unsigned char *barsat = at;
-    at += 16 * static_cast<std::size_t>(MAX_BARS);
-    // The slots beyond the live bars are zero in every state the core writes.
-    if (std::any_of(barsat + 16 * count, at, [](unsigned char byte) { return byte != 0; })) {
-        return false;
-    }
-    const std::uint32_t flags[3] = {take(at), take(at), take(at)};
-    std::int32_t states[JOYBUTTONS_TRACKED];
-    for (std::int32_t &state : states) {
-        const std::uint32_t value = take(at);
-        if (value != RELEASED && value != HELD && value != PRESSED) {
-            return false;
-        }
-        state = static_cast<std::int32_t>(value);
-    }
-    std::int32_t generator[RANDOM_STATE_WORDS];
-    for (std::int32_t &word : generator) {
-        word = static_cast<std::int32_t>(take(at));
-    }
-    const std::uint64_t savedticks = take(at) | static_cast<std::uint64_t>(take(at)) << 32;
-    const std::uint64_t savedframes = take(at) | static_cast<std::uint64_t>(take(at)) << 32;
-    const std::uint32_t position = take(at), level = take(at), playing = take(at),
-                        paused = take(at), held = take(at);
-    const std::uint32_t padbits =
-        1u << BTN_LEFT | 1u << BTN_RIGHT | 1u << BTN_VOLUP | 1u << BTN_VOLDOWN | 1u << BTN_SELECT;
-    if (flags[0] > 1 || flags[1] > 1 || flags[2] > 1 || playing > 1 || paused > 1 ||
-        position >= BUILTIN_SONG_SIZE || level > MIX_MAX_VOLUME || (held & ~padbits) != 0 ||
-        savedframes > static_cast<std::uint64_t>(LONG_MAX) || !loadRandom(generator)) {
-        return false;
-    }
-    // Taken: from here on nothing can fail.
-    int i = 0;
-#define DROMLIN_TAKE_FLOAT(name, word) name = floats[i++];
-    DROMLIN_GAME_FLOATS(DROMLIN_TAKE_FLOAT)
-#undef DROMLIN_TAKE_FLOAT
-    volume = savedvolume;
-    while (barcount > 0) {
-        removeBar(barcount - 1);
-    }
-    for (std::uint32_t b = 0; b < count; ++b) {
-        const unsigned char *bar = barsat + 16 * b;
-        const float x = floatOf(take(bar)), y = floatOf(take(bar)), w = floatOf(take(bar)),
-                    h = floatOf(take(bar));
-        addBar(x, y, w, h);
-    }
-    newhighscore = flags[0] != 0;
-    shutdown = flags[1] != 0;
-    shutdownasked = flags[2] != 0;
-    std::copy(states, states + JOYBUTTONS_TRACKED, joybuttons);
-    ticks = savedticks;
-    frames = static_cast<long>(savedframes);
-    songat = position;
-    musiclevel = static_cast<int>(level);
-    musicplaying = playing != 0;
-    musicpaused = paused != 0;
-    padheld = held;
-    return true;
+    return data != nullptr && size == STATE_SIZE && loaded && loadState(data);
 }
 
 // ---- The rest of the entry points ----
@@ -393,6 +246,8 @@ void retro_init(void) {
     logLine = environment != nullptr && environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log)
                   ? log.log
                   : nullptr;
+    sayline = tellWarning;
+    tell(RETRO_LOG_DEBUG, ("state layout: " + stateLayout()).c_str());
 }
 
 void retro_deinit(void) {
@@ -455,12 +310,23 @@ void retro_unload_game(void) {
     builtinmedia = nullptr;
 }
 
-// A new game, with the best and the volume as the files keep them.
+// A new game from what the state holds, so that every machine of a netplay deals the same:
+// the rows seeded from the generator's next draw, the game's own best and volume, the music
+// from its start. Nothing is read from the files or the clock.
 void retro_reset(void) {
-    if (loaded) {
-        endGame();
-        startGame();
+    if (!loaded) {
+        return;
     }
+    const unsigned seed = static_cast<unsigned>(drawRandom());
+    const float best = highscore, level = volume;
+    const bool playing = musicplaying;
+    clearState();
+    highscore = best;
+    volume = level;
+    musicplaying = playing;
+    gameseed = seed;
+    seedRandom(seed);
+    resetRound();
 }
 
 void retro_run(void) {
@@ -476,7 +342,7 @@ void retro_run(void) {
         if (showPicture != nullptr) {
             showPicture(nullptr, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
         }
-        std::int16_t silence[2 * 368] = {};
+        std::int16_t silence[2 * SAMPLES_MOST] = {};
         if (playSamples != nullptr) {
             playSamples(silence, static_cast<std::size_t>(samplesOfFrame(ticks)));
         }

@@ -162,31 +162,16 @@ EMSCRIPTEN_KEEPALIVE void webAway(int hidden) {
     }
 }
 
-// The best score the browser's storage holds (another tab's, maybe), as the file's text. The
-// game takes it when it is higher than its own. 1 when storage already holds the best, so
-// that the page keeps what is stored; 0 when this game's best must be stored.
+// Whether the browser's storage already holds a best at least this game's (another tab's,
+// maybe), given as the file's text: 1 to keep what is stored, 0 to store this game's. The game
+// keeps its own best either way.
 EMSCRIPTEN_KEEPALIVE int webStoredBest(const char *text) {
     float stored = 0.0f;
-    if (!parseNumber(text, std::strlen(text), stored)) {
-        return 0;
-    }
-    // Compared with this game's best as its own file holds it: the file's six digits make
-    // 308.999847 "309", which is this game's best stored, not another tab's higher one.
-    const std::string kept = formatNumber(highscore);
-    float own = highscore;
-    parseNumber(kept.data(), kept.size(), own);
-    if (!(stored >= own)) {
-        return 0;
-    }
-    if (stored > own) {
-        highscore = stored;
-        saveHighscore();
-    }
-    return 1;
+    return parseNumber(text, std::strlen(text), stored) && !storedBestIsLower(stored) ? 1 : 0;
 }
 
-// The volume into its file now, for the page to store: it is saved soon after it changes and
-// when the page is hidden or closed, as a phone has no Escape.
+// The volume into its file now, for the page to store as soon as it changes: a phone has no
+// Escape, and its browser may end the page at any moment.
 EMSCRIPTEN_KEEPALIVE void webSaveVolume() {
     if (framesRemain()) {
         saveVolume();

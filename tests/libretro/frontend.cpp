@@ -61,9 +61,10 @@ unsigned pad;                                  // the RetroPad's buttons held, a
 std::int16_t stickx;
 bool shutdownasked;
 int pictures;
+std::size_t mostsamples; // the most sample frames handed over at once
 
 void logLine(retro_log_level, const char *format, ...) {
-    char line[512];
+    char line[4096];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
@@ -105,6 +106,7 @@ void showPicture(const void *data, unsigned width, unsigned height, size_t pitch
 }
 
 size_t playSamples(const int16_t *data, size_t frames) {
+    mostsamples = std::max(mostsamples, frames);
     sound.insert(sound.end(), data, data + 2 * frames);
     return frames;
 }
@@ -185,6 +187,20 @@ unsigned seedOfGame() {
 
 // ---- The state, read as the replay tool prints it ----
 
+// Where the state's variable name begins, in words, as the core's layout says (in its log).
+std::size_t at(const char *name) {
+    const std::string key = std::string(";") + name + " ";
+    const auto layout = logged.find("state layout: ");
+    const auto found = layout == std::string::npos
+                           ? std::string::npos
+                           : logged.find(key, layout + 13); // from the ';' before the first
+    if (found == std::string::npos) {
+        ADD_FAILURE() << "no " << name << " in the state's layout: " << logged;
+        return 0;
+    }
+    return std::stoul(logged.substr(found + key.size()));
+}
+
 std::uint32_t word(const std::vector<unsigned char> &state, std::size_t i) {
     return static_cast<std::uint32_t>(state[4 * i]) |
            static_cast<std::uint32_t>(state[4 * i + 1]) << 8 |
@@ -200,20 +216,21 @@ std::string number(std::uint32_t bits) {
 }
 
 constexpr int MAX_BARS = 10000;
-constexpr std::size_t QUIT_WORD = 2 + 8 + 1 + 4 * MAX_BARS + 1;
 
 // "score S high H ball X Y VX VY row R quit Q bars N | x y w h ...", from the save state.
 std::string describeState(const std::vector<unsigned char> &state) {
-    std::string line = "score " + number(word(state, 2)) + " high " + number(word(state, 3)) +
-                       " ball " + number(word(state, 4)) + " " + number(word(state, 5)) + " " +
-                       number(word(state, 6)) + " " + number(word(state, 7)) + " row " +
-                       number(word(state, 8)) + " quit " + std::to_string(word(state, QUIT_WORD));
-    const std::uint32_t count = word(state, 10);
+    const auto value = [&state](const char *name) { return number(word(state, at(name))); };
+    std::string line = "score " + value("score") + " high " + value("highscore") + " ball " +
+                       value("ballx") + " " + value("bally") + " " + value("ballvx") + " " +
+                       value("ballvy") + " row " + value("rowdistance") + " quit " +
+                       std::to_string(word(state, at("shutdown")));
+    const std::size_t bars = at("bars");
+    const std::uint32_t count = word(state, bars);
     line += " bars " + std::to_string(count);
     for (std::uint32_t b = 0; b < count; ++b) {
         line += " |";
         for (int k = 0; k < 4; ++k) {
-            line += " " + number(word(state, 11 + 4 * b + k));
+            line += " " + number(word(state, bars + 1 + 4 * b + k));
         }
     }
     return line;
@@ -419,15 +436,11 @@ TEST_F(Frontend, ScriptedPlayGivesTheReplayToolsStateLinesAndPicture) {
 TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     ASSERT_TRUE(startGame(folder));
     playScripted(1, 400);
-    const std::vector<unsigned char> state = saveState();
+    // A best of 0, so that the rounds that follow raise it and save it.
+    std::vector<unsigned char> state = saveState();
     EXPECT_EQ(state.size(), core.retro_serialize_size());
-    // The best's file as it was then: a state holds no file, and a best saved later in the
-    // first run would rightly be taken from the file in the second.
-    const std::string best = folder + "/Dromlin.score";
-    std::ifstream kept(best, std::ios::binary);
-    const bool hadBest = kept.good();
-    const std::string bestThen((std::istreambuf_iterator<char>(kept)),
-                               std::istreambuf_iterator<char>());
+    std::fill_n(state.begin() + 4 * static_cast<std::ptrdiff_t>(at("highscore")), 4, 0);
+    ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
     std::vector<std::vector<std::uint16_t>> first;
     sound.clear();
     for (int f = 401; f <= 1000; ++f) {
@@ -437,11 +450,10 @@ TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     }
     const std::vector<std::int16_t> firstSound = sound;
     const std::vector<unsigned char> end = saveState();
-    if (hadBest) {
-        std::ofstream(best, std::ios::binary | std::ios::trunc) << bestThen;
-    } else {
-        std::remove(best.c_str());
-    }
+    EXPECT_NE(word(end, at("highscore")), word(state, at("highscore"))) << "no new best to save";
+    // A higher best in the save folder (another game's, or this one's in an abandoned
+    // timeline, as after a rewind) changes nothing of what the state decides.
+    std::ofstream(folder + "/Dromlin.score", std::ios::trunc) << "1e+06\n\n";
     ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
     sound.clear();
     for (int f = 401; f <= 1000; ++f) {
@@ -457,11 +469,91 @@ TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     endGame();
 }
 
+// A reset deals the next game from what the state holds, never from the clock or the files:
+// two resets from one state, a second apart and with another best in the save folder, play
+// the same frames.
+TEST_F(Frontend, AResetFromOneStatePlaysTheSameGameWhateverTheClock) {
+    ASSERT_TRUE(startGame(folder));
+    playScripted(1, 200);
+    const std::vector<unsigned char> state = saveState();
+    std::uint64_t hashes[2] = {};
+    for (std::uint64_t &hash : hashes) {
+        ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
+        core.retro_reset();
+        hash = 0xcbf29ce484222325ULL;
+        for (int f = 201; f <= 800; ++f) {
+            scriptedPad(f);
+            sound.clear();
+            core.retro_run();
+            hash = hashOf(picture.data(), picture.size() * 2, hash);
+            hash = hashOf(sound.data(), sound.size() * 2, hash);
+        }
+        const std::vector<unsigned char> end = saveState();
+        hash = hashOf(end.data(), end.size(), hash);
+        // The clock answers otherwise for the second, and the files hold something else.
+        std::ofstream(folder + "/Dromlin.score", std::ios::trunc) << "777\n\n";
+        std::ofstream(folder + "/volume.setting", std::ios::trunc) << "90\n\n";
+        usleep(1100000);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    endGame();
+}
+
+// Every word of a real state set to values no game reaches, one at a time: the state is
+// refused, or taken and played without a fault and without more sound than one frame's.
+TEST_F(Frontend, NoWordOfAStateMakesTheCoreMisbehave) {
+    ASSERT_TRUE(startGame(folder));
+    playScripted(1, 300);
+    const std::vector<unsigned char> good = saveState();
+    const std::size_t words = good.size() / 4, bars = at("bars");
+    const std::uint32_t live = word(good, bars);
+    const std::uint32_t extremes[] = {0,          1,          0x7FFFFFFF, 0x80000000,
+                                      0xFFFFFFFF, 0x7F800000, 0xFF800000, 0x7FC00000};
+    int taken = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        // The empty slots of the bar store beyond the first few: all alike.
+        if (w > bars + 4 * (live + 2) && w <= bars + 4 * MAX_BARS) {
+            continue;
+        }
+        for (const std::uint32_t value : extremes) {
+            std::vector<unsigned char> bad = good;
+            for (int k = 0; k < 4; ++k) {
+                bad[4 * w + k] = static_cast<unsigned char>(value >> (8 * k));
+            }
+            if (!core.retro_unserialize(bad.data(), bad.size())) {
+                continue;
+            }
+            ++taken;
+            mostsamples = 0;
+            for (int f = 0; f < 3; ++f) {
+                core.retro_run();
+            }
+            ASSERT_LE(mostsamples, 368u) << "word " << w << " = " << value;
+        }
+    }
+    EXPECT_GT(taken, 0);
+    ASSERT_TRUE(core.retro_unserialize(good.data(), good.size()));
+    endGame();
+}
+
+// A state of the earlier layout's version is refused, and the game goes on as it was.
+TEST_F(Frontend, AStateOfAnEarlierVersionIsRefused) {
+    std::ifstream in(DROMLIN_SOURCE_DIR "/tests/libretro/state-x86-64-v1.bin", std::ios::binary);
+    const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    ASSERT_FALSE(old.empty());
+    ASSERT_TRUE(startGame(folder));
+    playScripted(1, 100);
+    const std::vector<unsigned char> now = saveState();
+    EXPECT_FALSE(core.retro_unserialize(old.data(), old.size()));
+    EXPECT_EQ(saveState(), now);
+    endGame();
+}
+
 TEST_F(Frontend, DamagedStatesAreRefusedAndChangeNothing) {
     ASSERT_TRUE(startGame(folder));
     playScripted(1, 300);
     const std::vector<unsigned char> good = saveState();
-    const std::size_t words = good.size() / 4;
     // Where a damage makes a state no game could be in, and a value that does it.
     struct Damage {
         std::size_t word;
@@ -475,15 +567,17 @@ TEST_F(Frontend, DamagedStatesAreRefusedAndChangeNothing) {
     for (int i = 0; i < 1000; ++i) {
         std::vector<unsigned char> bad = good;
         const Damage damages[] = {
-            {0, pick(0, 0xFFFFFFFF) | 1u << 31},                // not our magic
-            {1, pick(2, 0xFFFFFFFF)},                           // another version
-            {10, pick(MAX_BARS + 1, 0xFFFFFFFF)},               // more bars than the store holds
-            {QUIT_WORD - 1, pick(2, 0xFFFFFFFF)},               // a flag neither 0 nor 1
-            {QUIT_WORD + 2 + pick(0, 19), pick(3, 0xFFFFFFFF)}, // a button state beyond PRESSED
-            {QUIT_WORD + 22 + 31 + pick(0, 1), pick(31, 0xFFFFFFFF)}, // the generator's place
-            {words - 5, pick(846721, 0xFFFFFFFF)},                    // beyond the song's end
-            {words - 4, pick(129, 0xFFFFFFFF)},                       // a level above the full one
-            {words - 1, pick(0, 0xFFFFFFFF) | 1u}, // a pad button the core has not
+            {0, pick(0, 0xFFFFFFFF) | 1u << 31},                   // not our magic
+            {1, pick(2, 0xFFFFFFFF)},                              // another version
+            {at("bars"), pick(MAX_BARS + 1, 0xFFFFFFFF)},          // more bars than the store holds
+            {at("newhighscore"), pick(2, 0xFFFFFFFF)},             // a flag neither 0 nor 1
+            {at("joybuttons") + pick(0, 19), pick(3, 0xFFFFFFFF)}, // a button state beyond PRESSED
+            {at("generator") + 31 + pick(0, 1), pick(31, 0xFFFFFFFF)}, // the generator's place
+            {at("ticks") + 1, pick(1u << 30, 0xFFFFFFFF)},             // beyond any game's frames
+            {at("frames") + 1, pick(1u << 30, 0xFFFFFFFF)},
+            {at("songat"), pick(846721, 0xFFFFFFFF)},  // beyond the song's end
+            {at("musiclevel"), pick(129, 0xFFFFFFFF)}, // a level above the full one
+            {at("padheld"), pick(0, 0xFFFFFFFF) | 1u}, // a pad button the core has not
         };
         const Damage &d = damages[pick(0, sizeof damages / sizeof damages[0] - 1)];
         for (int k = 0; k < 4; ++k) {
@@ -531,7 +625,7 @@ TEST_F(Frontend, LoadedAgainInOneProcessTheGameIsFreshAndItsFilesKept) {
     std::remove((folder + "/volume.setting").c_str());
     ASSERT_TRUE(startGame(folder));
     std::vector<unsigned char> again = saveState();
-    const std::size_t generator = QUIT_WORD + 22;
+    const std::size_t generator = at("generator");
     std::fill(start.begin() + 4 * generator, start.begin() + 4 * (generator + 33), 0);
     std::fill(again.begin() + 4 * generator, again.begin() + 4 * (generator + 33), 0);
     EXPECT_EQ(again, start);
