@@ -57,6 +57,15 @@ got=$(printf 'highscore 0.5\nball 160 -20 0 0\nframe 1\n' | run_replay . "$repla
 [ "$got" = "F 1 score 0 high 1 ball 160 120 0 0" ] || fail "game over: $got"
 [ "$(cat Dromlin.score)" = 1 ] || fail "best score of 1 not saved"
 
+# The lines depend on the script alone: with a higher best in the file, a script that lowers
+# the best and then beats it prints the beaten best, and the file keeps its higher one.
+printf '5\n\n' >Dromlin.score
+got=$(printf 'highscore 0\nball 160 -20 0 0\nframe 1\nframe 1\nball 160 -20 0 0\nframe 1\n' |
+    run_replay . "$replay" | cut -d' ' -f1-6 | tr '\n' ';')
+[ "$got" = "F 1 score 0 high 1;F 2 score 1 high 1;F 3 score 0 high 2;" ] ||
+    fail "a best beaten below the file's: $got"
+[ "$(cat Dromlin.score)" = 5 ] || fail "the file's higher best was lowered: $(cat Dromlin.score)"
+
 # The volume reader.
 got=$(printf 'readvolume\n' | run_replay . "$replay")
 [ "$got" = "V 30" ] || fail "default volume: $got"

@@ -15,11 +15,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dromlin {
 
@@ -81,6 +80,22 @@ void tell(retro_log_level level, const char *text) {
 void tellWarning(const char *text) {
     tell(RETRO_LOG_WARN, text);
 }
+
+#ifdef DROMLIN_TRACE_STATE
+// The frame's tick and a hash (FNV-1a) of the whole state after it.
+void traceState() {
+    static std::vector<unsigned char> state(STATE_SIZE);
+    saveState(state.data());
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char byte : state) {
+        hash = (hash ^ byte) * 0x100000001b3ULL;
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "frame %llu state %016llx",
+                  static_cast<unsigned long long>(ticks), static_cast<unsigned long long>(hash));
+    tell(RETRO_LOG_INFO, line);
+}
+#endif
 
 // A game from its start, seeded from the clock as the game is.
 bool startGame() {
@@ -320,10 +335,12 @@ void retro_reset(void) {
     const unsigned seed = static_cast<unsigned>(drawRandom());
     const float best = highscore, level = volume;
     const bool playing = musicplaying;
+    const std::uint64_t clock = ticks;
     clearState();
     highscore = best;
     volume = level;
     musicplaying = playing;
+    ticks = clock; // the steady clock goes on
     gameseed = seed;
     seedRandom(seed);
     resetRound();
@@ -349,6 +366,9 @@ void retro_run(void) {
     } else {
         stepFrame(msOfFrame(ticks));
     }
+#ifdef DROMLIN_TRACE_STATE
+    traceState();
+#endif
     if (shutdown && !shutdownasked) {
         shutdownasked = true;
         environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);

@@ -636,6 +636,9 @@ TEST_F(Frontend, LoadedAgainInOneProcessTheGameIsFreshAndItsFilesKept) {
     core.retro_reset();
     std::vector<unsigned char> reset = saveState();
     std::fill(reset.begin() + 4 * generator, reset.begin() + 4 * (generator + 33), 0);
+    // The steady clock goes on over a reset.
+    EXPECT_EQ(word(reset, at("ticks")), 120u);
+    std::fill_n(reset.begin() + 4 * static_cast<std::ptrdiff_t>(at("ticks")), 8, 0);
     EXPECT_EQ(reset, start);
     const int shown = pictures;
     core.retro_run();

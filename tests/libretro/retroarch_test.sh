@@ -2,17 +2,20 @@
 # The core in a real frontend: Debian's RetroArch, headless (null video, audio, input and
 # menu drivers), configured to reach nothing beyond this machine. Its screenshot of frame N
 # is the replay tool's picture of frame N; a game recorded as a BSV movie plays back to the
-# same best score; a netplay host and client on 127.0.0.1 play 1,800 frames and more with
-# their frames checked, without a desync; rewind and run-ahead run without an error; and
-# strace sees no connection but to this machine.
-#   retroarch_test.sh CORE INFO REPLAY MEDIA_DIR SAMEPICTURE
+# same best score; a netplay host and client on 127.0.0.1, with other files in their save
+# folders, play 1,800 frames and more with the same state frame for frame (the traced core
+# logs a hash of its state after each frame); a movie's state loaded again after its game and
+# another have saved higher bests, with rewind and run-ahead on, plays again exactly what it
+# played the first time; and strace sees no connection but to this machine.
+#   retroarch_test.sh CORE TRACED_CORE INFO REPLAY MEDIA_DIR SAMEPICTURE
 set -u
 . "$(dirname "$0")/../lib.sh"
-core=$(abs "$1") info=$(abs "$2") replay=$(abs "$3") media=$(abs "$4") same=$(abs "$5")
+core=$(abs "$1") traced=$(abs "$2") info=$(abs "$3") replay=$(abs "$4") media=$(abs "$5")
+same=$(abs "$6")
 needs retroarch convert strace
 with_work_dir
 mkdir "$work/cores" "$work/info" "$work/home"
-cp "$core" "$work/cores/"
+cp "$core" "$traced" "$work/cores/"
 cp "$info" "$work/info/"
 
 # config NAME [SETTING...]: a configuration of its own for each run, with its own folders.
@@ -43,13 +46,17 @@ config() {
         for setting in "$@"; do echo "$setting"; done
     } >"$work/$name.cfg"
 }
-# retroarch NAME ARG...: RetroArch with that configuration, in its folder, its log in NAME.log.
+# retroarch NAME ARG...: RetroArch with that configuration, in its folder, its log in NAME.log;
+# the traced core where CORE says so.
 retroarch_run() {
     name=$1
     shift
     (cd "$work/$name" && HOME="$work/home" timeout 180 retroarch -c "$work/$name.cfg" \
-        -L "$work/cores/$(basename "$core")" --verbose "$@" </dev/null >"$work/$name.log" 2>&1)
+        -L "$work/cores/$(basename "${CORE:-$core}")" --verbose "$@" </dev/null >"$work/$name.log" 2>&1)
 }
+# hashes NAME: "TICK HASH" for each frame the traced core ran in NAME.log, in the order run
+# (a tick comes again where a state was loaded).
+hashes() { sed -n 's/.*\[dromlin\] frame \([0-9]*\) state \([0-9a-f]*\)$/\1 \2/p' "$work/$1.log"; }
 best_of() { head -n 1 "$work/$1/saves/Dromlin.score" 2>/dev/null || echo none; }
 # A quiet log: nothing of the core's went wrong (the null drivers' own complaints aside).
 quiet() {
@@ -100,19 +107,24 @@ recorded=$(best_of record) played=$(best_of playback)
 cmp -s "$work/record.png" "$work/playback.png" || fail "the movie's frame 2400 is not the recorded one"
 echo "BSV movie: best $recorded recorded (seed $(seed_of record)), $played played back (seed $(seed_of playback)), the same frame 2400"
 
-# ---- Netplay on 127.0.0.1: 1,800 frames and more, checked every 30 ----
+# ---- Netplay on 127.0.0.1: 1,800 frames and more, the same state on both sides ----
 # Both at the core's own 60 frames a second (flat out, the host would be done before the
-# client joins); the client under strace, which sees every connection it makes.
+# client joins); the client under strace, which sees every connection it makes. The client's
+# save folder (RetroArch gives a netplay client its .netplay) holds a best higher than any
+# round reaches and another volume: nothing read from it may enter the game.
 port=$((50000 + $$ % 10000))
 config host 'vrr_runloop_enable = "true"'
 config client 'vrr_runloop_enable = "true"'
-retroarch_run host -H --port=$port --check-frames=30 --max-frames=2400 &
+mkdir -p "$work/client/saves/.netplay"
+printf '1e+06\n\n' >"$work/client/saves/.netplay/Dromlin.score"
+printf '90\n\n' >"$work/client/saves/.netplay/volume.setting"
+CORE=$traced retroarch_run host -H --port=$port --check-frames=30 --max-frames=2400 &
 hostpid=$!
 kill_at_exit $hostpid
 i=0
 while [ $i -lt 100 ] && ! grep -q 'joined as player 1' "$work/host.log" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
 (cd "$work/client" && HOME="$work/home" timeout 180 strace -f -qq -e trace=connect -o "$work/connects" \
-    retroarch -c "$work/client.cfg" -L "$work/cores/$(basename "$core")" --verbose \
+    retroarch -c "$work/client.cfg" -L "$work/cores/$(basename "$traced")" --verbose \
     -C 127.0.0.1 --port=$port --check-frames=30 --max-frames=2000 </dev/null >"$work/client.log" 2>&1)
 wait $hostpid
 grep -q "htons($port)" "$work/connects" || fail "strace saw no connection to the host"
@@ -120,18 +132,49 @@ outside=$(grep 'connect(' "$work/connects" | grep -vE 'AF_UNIX|AF_LOCAL|127\.0\.
 [ -z "$outside" ] || fail "connections beyond this machine: $outside"
 grep -q 'joined as player 2' "$work/client.log" || fail "the client did not join: $(grep -i netplay "$work/client.log" | head -n 3)"
 for side in host client; do
-    grep -iE 'CRCs mismatch|Prepare for desync' "$work/$side.log" && fail "netplay: the $side desynced"
     problems=$(quiet $side)
     [ -z "$problems" ] || fail "netplay $side: $problems"
+    # The last hash of each tick: the frame as it stands once every rollback is done.
+    hashes $side | awk '{ h[$1] = $2 } END { for (t in h) print t, h[t] }' | sort -n >"$work/$side.hashes"
 done
-echo "netplay: the client joined and 2000 frames were checked every 30 without a desync; $(grep -c 'connect(' "$work/connects") connections, all on this machine"
+# Every tick both sides ran, but for the last two seconds of the shorter (its last inputs may
+# still be predicted): RetroArch's own check resyncs a client that drifts without a word, so
+# the states themselves are compared.
+# The client's first frames are a game of its own, until it takes the host's state.
+joined=$(hashes client | awk 'NR > 1 && $1 != prev + 1 { print $1; exit } { prev = $1 }')
+[ -n "$joined" ] || fail "netplay: the client never took the host's state"
+verdict=$(awk -v joined="${joined:-0}" 'NR == FNR { host[$1] = $2; next } $1 < joined { next }
+    ($1 in host) { both++; last = $1; if (host[$1] != $2) { differ++; if (!first) first = $1 } }
+    END { printf "%d %d %d %d\n", both, differ, first, last }' "$work/host.hashes" "$work/client.hashes")
+set -- $verdict
+[ "$1" -ge 1500 ] || fail "netplay: only $1 frames ran on both sides"
+[ "$2" = 0 ] || [ "$3" -gt $(($4 - 120)) ] || fail "netplay: $2 of $1 frames differ between host and client, from tick $3"
+echo "netplay: the client joined; $1 frames compared with the host's (a best of 1e+06 in its folder); $(grep -c 'connect(' "$work/connects") connections, all on this machine"
 
-# ---- Rewind and run-ahead ----
-config ahead 'rewind_enable = "true"' 'rewind_granularity = "1"' 'run_ahead_enabled = "true"' \
+# ---- A state loaded again, with rewind and run-ahead on ----
+# A movie starts from the state it was recorded from: played back in the same folder, where
+# the recording saved its bests and another game has since saved a higher one, the game goes
+# on from that state exactly as it did the first time, frame for frame.
+config again 'rewind_enable = "true"' 'rewind_granularity = "1"' 'run_ahead_enabled = "true"' \
     'run_ahead_frames = "2"' 'run_ahead_secondary_instance = "false"'
-retroarch_run ahead --max-frames=600
-grep -q 'rewind buffer' "$work/ahead.log" || fail "no rewind: $(grep -i rewind "$work/ahead.log" | head -n 2)"
-problems=$(quiet ahead)
-[ -z "$problems" ] || fail "rewind and run-ahead: $problems"
-echo "rewind and run-ahead: 600 frames without an error"
+CORE=$traced retroarch_run again --max-frames=1500 -R "$work/again.bsv"
+mv "$work/again.log" "$work/first.log"
+recorded=$(best_of again)
+printf '1e+06\n\n' >"$work/again/saves/Dromlin.score" # another game's, since
+sleep 1.1
+CORE=$traced retroarch_run again --max-frames=1500 -P "$work/again.bsv" --eof-exit
+grep -q 'rewind buffer' "$work/again.log" || fail "no rewind: $(grep -i rewind "$work/again.log" | head -n 3)"
+for run in first again; do
+    problems=$(quiet $run)
+    [ -z "$problems" ] || fail "state loaded again, $run run: $problems"
+    hashes $run | awk '{ h[$1] = $2 } END { for (t in h) print t, h[t] }' | sort -n >"$work/$run.hashes"
+done
+verdict=$(awk 'NR == FNR { then[$1] = $2; next }
+    ($1 in then) { both++; if (then[$1] != $2) { differ++; if (!first) first = $1 } }
+    END { printf "%d %d %d\n", both, differ, first }' "$work/first.hashes" "$work/again.hashes")
+set -- $verdict
+[ "$recorded" != none ] || fail "the recording saved no best"
+[ "$1" -ge 1000 ] || fail "the state loaded again ran only $1 of the recorded frames"
+[ "$2" = 0 ] || fail "the state loaded again played otherwise: $2 of $1 frames differ, from tick $3"
+echo "state loaded again (rewind and run-ahead on): $1 frames compared with the first time, with the recording's best $recorded and then 1e+06 in the folder"
 finish retroarch
