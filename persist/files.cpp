@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <locale.h>
@@ -853,9 +854,7 @@ bool storedBestIsLower(float stored) {
 }
 
 void saveHighscore() {
-    if (!replaying) {
-        bestunsaved = !trySavingBest();
-    }
+    bestunsaved = !replaying && !trySavingBest(); // nothing of a playback is saved
 }
 
 void saveNewHighscore() {
@@ -874,7 +873,8 @@ void finishSavingBest() {
     for (int tries = 0; bestunsaved && tries < 150; ++tries) {
         saveHighscore();
         if (bestunsaved) {
-            usleep(20000);
+            const timespec moment = {0, 20000000};
+            nanosleep(&moment, nullptr);
         }
     }
     if (bestunsaved && !toldunsaved) {

@@ -125,8 +125,8 @@ void playDemo(const char *path) {
         ++framecount;
         printState();
     }
-    std::printf("demo %s best %.9g frames %ld\n", playbackReached() ? "reached" : "missed",
-                static_cast<double>(highscore), frames);
+    std::printf("demo %s best %.9g frames %lld\n", playbackReached() ? "reached" : "missed",
+                static_cast<double>(highscore), static_cast<long long>(frames));
 }
 
 void execute(const Script &s) {
