@@ -1,10 +1,11 @@
 #!/bin/sh
-# Builds a Debian ARM sysroot (armel by default; armhf or arm64 for the libretro core) for
+# Builds a Debian ARM sysroot (armel by default; armhf or arm64 for the libretro core, and
+# s390x, a big-endian machine, for the core's byte order) for
 # cross-building the game and running its tests under qemu-user: the SDL 1.2, SDL_image and
 # SDL_mixer runtime and -dev packages, GoogleTest, and every runtime library they load,
 # unpacked with dpkg-deb (installing them as multiarch fails where the mirror's ARM and amd64
 # versions of shared packages differ).
-#   tools/arm-sysroot.sh DIR [armel|armhf|arm64]
+#   tools/arm-sysroot.sh DIR [armel|armhf|arm64|s390x]
 set -eu
 root=$1
 arch=${2:-armel}
@@ -12,7 +13,8 @@ case $arch in
 armel) triplet=arm-linux-gnueabi ;;
 armhf) triplet=arm-linux-gnueabihf ;;
 arm64) triplet=aarch64-linux-gnu ;;
-*) echo "arm-sysroot: no architecture '$arch' (armel, armhf, arm64)" >&2; exit 2 ;;
+s390x) triplet=s390x-linux-gnu ;;
+*) echo "arm-sysroot: no architecture '$arch' (armel, armhf, arm64, s390x)" >&2; exit 2 ;;
 esac
 [ -f "$root/.complete" ] && exit 0
 echo "dromlin: fetching Debian's $arch SDL libraries into $root (about half a minute)" >&2

@@ -1,14 +1,19 @@
 # Cross-build for Debian's ARM architectures: armel (the console's processor's instructions,
-# ARMv4T without FPU: tools/armel.cmake), armhf or arm64 (where the libretro core runs).
+# ARMv4T without FPU: tools/armel.cmake), armhf or arm64 (where the libretro core runs); and
+# s390x, a big-endian machine, where the core must draw and sound as on the others.
 #   cmake -DCMAKE_TOOLCHAIN_FILE=tools/arm.cmake -DDROMLIN_ARM_ARCH=armhf -DDROMLIN_ARM_SYSROOT=DIR ...
 # DIR comes from tools/arm-sysroot.sh; tests run under qemu-user with it as their root.
 set(CMAKE_SYSTEM_NAME Linux)
-set(DROMLIN_ARM_ARCH "$ENV{DROMLIN_ARM_ARCH}" CACHE STRING "armel, armhf or arm64")
+set(DROMLIN_ARM_ARCH "$ENV{DROMLIN_ARM_ARCH}" CACHE STRING "armel, armhf, arm64 or s390x")
 set(DROMLIN_ARM_SYSROOT "$ENV{DROMLIN_ARM_SYSROOT}" CACHE PATH "sysroot from tools/arm-sysroot.sh")
 # try_compile reads this file again in the same process: hand it the settings too, so that
 # it does not reset the environment below.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DROMLIN_ARM_SYSROOT DROMLIN_ARM_ARCH)
-if(DROMLIN_ARM_ARCH STREQUAL arm64)
+if(DROMLIN_ARM_ARCH STREQUAL s390x)
+    set(CMAKE_SYSTEM_PROCESSOR s390x)
+    set(triplet s390x-linux-gnu)
+    set(emulator qemu-s390x-static)
+elseif(DROMLIN_ARM_ARCH STREQUAL arm64)
     set(CMAKE_SYSTEM_PROCESSOR aarch64)
     set(triplet aarch64-linux-gnu)
     set(emulator qemu-aarch64-static)

@@ -32,7 +32,7 @@ console="$play libgtest-dev"
 armel="$play $checks g++-arm-linux-gnueabi qemu-user-static"
 gp2xtests="$gp2x qemu-user-static vorbis-tools imagemagick unzip file"
 libretrotests="$libretro $checks libbenchmark-dev clang libclang-rt-dev retroarch imagemagick
-      xvfb g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user-static"
+      xvfb g++-arm-linux-gnueabihf g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static"
 test="$release $sanitize $console $armel $gp2xtests $libretrotests"
 # What each suite's build needs, installed before the rest so that the suites build while the
 # checkers are still coming ("build-release", ...).
@@ -42,7 +42,7 @@ buildconsole="$play libgtest-dev"
 # (A cross build runs some of its own tools, the icons' maker for one, under the emulator.)
 buildarmel="$play g++-arm-linux-gnueabi qemu-user-static"
 buildlibretro="$libretro libgtest-dev libbenchmark-dev clang libclang-rt-dev g++-arm-linux-gnueabihf
-      g++-aarch64-linux-gnu qemu-user-static"
+      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static"
 wanted=""
 for list in "$@"; do
     case $list in

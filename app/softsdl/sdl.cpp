@@ -81,10 +81,12 @@ SDL_Surface *makeSurface(int w, int h, int bpp, Uint32 r, Uint32 g, Uint32 b, Ui
         std::free(pixels);
         return nullptr;
     }
-    if (r == 0 && g == 0 && b == 0) { // the default formats: RGB565, or RGBA bytes
-        r = bytes == 2 ? 0xF800 : 0x000000FF;
-        g = bytes == 2 ? 0x07E0 : 0x0000FF00;
-        b = bytes == 2 ? 0x001F : 0x00FF0000;
+    if (r == 0 && g == 0 && b == 0) { // the default formats: RGB565, or R, G, B, A bytes
+        // The bytes in memory, whichever end of a word the machine puts first.
+        constexpr bool bigendian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+        r = bytes == 2 ? 0xF800 : bigendian ? 0xFF000000 : 0x000000FF;
+        g = bytes == 2 ? 0x07E0 : bigendian ? 0x00FF0000 : 0x0000FF00;
+        b = bytes == 2 ? 0x001F : bigendian ? 0x0000FF00 : 0x00FF0000;
     }
     format->BitsPerPixel = static_cast<Uint8>(bytes * 8);
     format->BytesPerPixel = static_cast<Uint8>(bytes);

@@ -310,10 +310,21 @@ unsigned consoleButtons() {
 }
 
 // FNV-1a over bytes, folded into a running hash.
-std::uint64_t hashOf(const void *data, std::size_t size, std::uint64_t hash) {
-    const auto *bytes = static_cast<const unsigned char *>(data);
+std::uint64_t hashOf(const unsigned char *bytes, std::size_t size, std::uint64_t hash) {
     for (std::size_t i = 0; i < size; ++i) {
         hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+// The same over 16-bit values (pixels, samples) as little-endian bytes, whatever the machine's
+// order: the same picture and sound hash alike on every machine.
+template <typename Value>
+std::uint64_t hashOf(const std::vector<Value> &values, std::uint64_t hash) {
+    for (const Value value : values) {
+        const auto bits = static_cast<std::uint16_t>(value);
+        const unsigned char bytes[2] = {static_cast<unsigned char>(bits),
+                                        static_cast<unsigned char>(bits >> 8)};
+        hash = hashOf(bytes, 2, hash);
     }
     return hash;
 }
@@ -329,8 +340,8 @@ std::uint64_t continueFrom(const std::vector<unsigned char> &state) {
         scriptedPad(f);
         sound.clear();
         core.retro_run();
-        hash = hashOf(picture.data(), picture.size() * 2, hash);
-        hash = hashOf(sound.data(), sound.size() * 2, hash);
+        hash = hashOf(picture, hash);
+        hash = hashOf(sound, hash);
     }
     const std::vector<unsigned char> end = saveState();
     return hashOf(end.data(), end.size(), hash);
@@ -485,8 +496,8 @@ TEST_F(Frontend, AResetFromOneStatePlaysTheSameGameWhateverTheClock) {
             scriptedPad(f);
             sound.clear();
             core.retro_run();
-            hash = hashOf(picture.data(), picture.size() * 2, hash);
-            hash = hashOf(sound.data(), sound.size() * 2, hash);
+            hash = hashOf(picture, hash);
+            hash = hashOf(sound, hash);
         }
         const std::vector<unsigned char> end = saveState();
         hash = hashOf(end.data(), end.size(), hash);
