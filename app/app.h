@@ -101,6 +101,8 @@ extern int exitstatus;
 // For the platforms with keys: queues a joystick button event for every mapped key event
 // waiting in the queue, and calls fullscreenKey (where not null) on F11 or Alt+Enter.
 void translateKeys(void (*fullscreenKey)());
+// How far a pad's stick leans before it steers, of 32767: a stick at rest never does.
+constexpr std::int16_t STICK_DEAD_ZONE = 12000;
 // Queues the console's button going down or up, as joystick 0 reports it: what the platforms'
 // stand-ins for the buttons (keys, pads, touches, a RetroPad) hand to the input tracker.
 void pushButtonEvent(int button, bool down);
@@ -108,8 +110,6 @@ void pushButtonEvent(int button, bool down);
 // ---- The platform: one folder of app/ per kind of machine, each defining all of these ----
 // What the platform does, for the tests and the tools that must know:
 extern const bool KEYS_STAND_IN; // keys stand in for the console's buttons
-extern const bool PACED;         // presentFrame keeps a steady 60 Hz
-extern const bool HANDS_OVER;    // the exit hands over to the console's menu launcher
 
 // The command line: -1 to play, or the status to end with at once. The console ignores it.
 int readOptions(int argc, char **argv);
@@ -137,6 +137,8 @@ void closeScreen();
 void startUpFailed();
 
 // ---- The process (app/process.cpp): the platforms that run as a program of their own ----
+// Defined by each such platform: whether a crash, too, hands over to the menu launcher.
+extern const bool CRASHES_HAND_OVER;
 // Before startUp: a closed pipe no longer kills the game, and the quit signals are held back
 // until takeQuitSignals, so that SDL's handlers never see one. Where the game hands over, a
 // crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) hands over to the launcher too.

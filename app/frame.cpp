@@ -27,7 +27,7 @@ bool quitrequested; // the host asked for the end during this frame
 float timeFrame(std::int32_t ms) {
     framems = ms;
     fps = frameRateOf(framems); // +infinity for a 0 ms frame
-    return speedFactorOf(framems);
+    return 60.0f / fps;
 }
 
 // All presses of a frame are applied before all of its releases, whatever their order: a tap

@@ -88,7 +88,7 @@ extern "C" void onFatalSignal(int number) {
 } // namespace
 
 void prepareProcess() {
-    if (HANDS_OVER) {
+    if (CRASHES_HAND_OVER) {
         // Before SDL_Init, whose parachute then leaves these signals to us.
         for (const int number : FATAL_SIGNALS) {
             setDisposition(number, onFatalSignal);

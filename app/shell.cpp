@@ -19,13 +19,13 @@
 namespace dromlin {
 
 std::uint32_t lastticks;
-bool clockrestarted; // the next frame counts as one frame, however long it took
 unsigned gameseed;
 volatile std::sig_atomic_t quitsignal;
 int exitstatus;
 
 namespace {
 
+bool clockrestarted; // the next frame counts as one frame, however long it took
 SDL_Event event;
 
 void drainEvents() {
@@ -114,7 +114,6 @@ bool startUp() {
         // sound, so bring up what is left one by one.
         SDL_InitSubSystem(SDL_INIT_TIMER);
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-        SDL_InitSubSystem(SDL_INIT_CDROM);
     }
     screen = openScreen();
     if (screen == nullptr) {

@@ -4,9 +4,6 @@
 #include <SDL_image.h>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dromlin {
 

@@ -47,7 +47,5 @@ void drawPaused();
 // A filled disc of drawcolour centred on pixel (cx, cy), clipped to the screen. Called by
 // drawScene for the ball's rim and body.
 void fillDisc(int cx, int cy, int radius);
-// The two horizontal spans of one midpoint-circle step. Called by fillDisc; a test hook.
-void drawSpan(int cx, int cy, int dx, int dy);
 
 } // namespace dromlin

@@ -61,8 +61,7 @@ void drawScoreLine(int y, const char *label, float value) {
     drawText(5, y, line, ALIGN_LEFT);
 }
 
-} // namespace
-
+// The two horizontal spans of one midpoint-circle step.
 void drawSpan(int cx, int cy, int dx, int dy) {
     // Wide arithmetic: a centre near the int limits must not overflow.
     const long long left = static_cast<long long>(cx) - dx;
@@ -81,6 +80,8 @@ void drawSpan(int cx, int cy, int dx, int dy) {
         fillRow(static_cast<int>(below), start, end);
     }
 }
+
+} // namespace
 
 void fillDisc(int cx, int cy, int radius) {
     if (radius < 0) {

@@ -79,6 +79,13 @@ void readNumberFile(const char *name, float &target);
 // Nothing is written where the file cannot be opened for writing. Whether the value is there.
 bool writeNumberFile(const char *name, float value);
 
+// The lock that every game's save into the folder of name takes, tried without waiting: the
+// folder's own, or where the folder cannot be opened or locked (no read permission, a file
+// system without flock), lockfile's, locked as POSIX locks are. TAKEN with fd to close to let
+// it go, BUSY while another game holds it, NONE where no lock can be had.
+enum class Lock { TAKEN, BUSY, NONE };
+Lock lockFolderOf(const char *name, const char *lockfile, int &fd);
+
 // Test hook: the first half of writeNumberFile, the new bytes synced in a temporary beside the
 // file, named name + ".new." + six characters of its own, whose name goes into path. False,
 // leaving no such file, on failure.

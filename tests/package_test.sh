@@ -19,6 +19,12 @@ for tool in dpkg-buildpackage dh lintian desktop-file-validate appstreamcli man 
 done
 with_work_dir
 
+# Nothing of a run is tracked: it would ship in the source package.
+if tracked=$(cd "$source" && git ls-files 2>/dev/null); then
+    strays=$(printf '%s\n' "$tracked" | grep -E '(^|/)[^/]*\.log$|(^|/)core(\.[0-9]+)?$' | head -n 3)
+    [ -z "$strays" ] || fail "run output is tracked, and would ship in the source package: $strays"
+fi
+
 # The other three builds go beside the first, each in a folder of its own: the same again
 # (from another folder, a second later, under another umask, its tests left out: they are not
 # in the packages), one whose Debian version's upstream part is not the project's, and one

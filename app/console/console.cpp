@@ -9,8 +9,7 @@
 namespace dromlin {
 
 const bool KEYS_STAND_IN = false;
-const bool PACED = false;
-const bool HANDS_OVER = true;
+const bool CRASHES_HAND_OVER = true;
 
 int readOptions(int, char **) {
     return -1; // the launcher passes nothing the game needs: arguments are ignored

@@ -29,8 +29,7 @@
 namespace dromlin {
 
 const bool KEYS_STAND_IN = true;
-const bool PACED = true;
-const bool HANDS_OVER = false;
+const bool CRASHES_HAND_OVER = false; // the desktop's crash is the system's to report
 
 namespace {
 
@@ -683,7 +682,6 @@ void followWindowManager() {
 
 constexpr int PADS = 8;
 constexpr int PAD_BUTTONS = 32;
-constexpr Sint16 DEAD_ZONE = 12000; // of 32767: a resting stick never steers
 constexpr int PAD_VOLDOWN = 4, PAD_VOLUP = 5;
 constexpr Uint32 QUIT_HOLD_MS = 1000;
 
@@ -728,14 +726,14 @@ void translatePads() {
         switch (event.type) {
         case SDL_JOYAXISMOTION:
             if (event.jaxis.axis == 0) {
-                pad.stickLeft = event.jaxis.value < -DEAD_ZONE;
-                pad.stickRight = event.jaxis.value > DEAD_ZONE;
+                pad.stickLeft = event.jaxis.value < -STICK_DEAD_ZONE;
+                pad.stickRight = event.jaxis.value > STICK_DEAD_ZONE;
             } else if (event.jaxis.axis == DPAD_AXIS && pad.dpadAxis) {
-                pad.hatLeft = event.jaxis.value < -DEAD_ZONE;
-                pad.hatRight = event.jaxis.value > DEAD_ZONE;
+                pad.hatLeft = event.jaxis.value < -STICK_DEAD_ZONE;
+                pad.hatRight = event.jaxis.value > STICK_DEAD_ZONE;
             } else if (event.jaxis.axis == DPAD_AXIS + 1 && pad.dpadAxis) {
-                pad.hatUp = event.jaxis.value < -DEAD_ZONE;
-                pad.hatDown = event.jaxis.value > DEAD_ZONE;
+                pad.hatUp = event.jaxis.value < -STICK_DEAD_ZONE;
+                pad.hatDown = event.jaxis.value > STICK_DEAD_ZONE;
             }
             break;
         case SDL_JOYHATMOTION:

@@ -23,8 +23,6 @@
 namespace dromlin {
 
 const bool KEYS_STAND_IN = false;
-const bool PACED = true; // by the frontend
-const bool HANDS_OVER = false;
 
 namespace {
 
@@ -37,8 +35,7 @@ retro_log_printf_t logLine;
 
 bool loaded; // a game is loaded and started
 
-constexpr int RATE = 22050;                     // the game's own sample rate
-constexpr std::int16_t STICK_DEAD_ZONE = 12000; // of 32767: a resting stick never steers
+constexpr int RATE = 22050; // the game's own sample rate
 
 // The frame's length on the steady clock: whole milliseconds, 16, 17, 17, ..., and its
 // samples, 367, 368, ...: both repeat every 60 frames, so any count of frames gives one

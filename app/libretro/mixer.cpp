@@ -2,6 +2,7 @@
 // the song built into the core is mixed a frame at a time (mixSong) and handed to the
 // frontend with the frame's picture.
 #include "app/libretro/core.h"
+#include "app/softsdl/softsdl.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -15,7 +16,6 @@ bool musicpaused;
 
 namespace {
 
-bool audioopen;
 char track; // the one music there is: its address is the handle
 
 } // namespace
@@ -44,24 +44,6 @@ using namespace dromlin;
 
 extern "C" {
 
-int Mix_OpenAudio(int, Uint16, int, int) {
-    audioopen = true;
-    return 0;
-}
-
-int Mix_QuerySpec(int *frequency, Uint16 *format, int *channels) {
-    if (frequency != nullptr) {
-        *frequency = 22050;
-    }
-    if (format != nullptr) {
-        *format = AUDIO_U8;
-    }
-    if (channels != nullptr) {
-        *channels = 1;
-    }
-    return audioopen ? 1 : 0;
-}
-
 // The built-in song stands for whatever the source holds: the core's only music file is the
 // very file it was decoded from.
 Mix_Music *Mix_LoadMUS_RW(SDL_RWops *source) {
@@ -69,7 +51,7 @@ Mix_Music *Mix_LoadMUS_RW(SDL_RWops *source) {
 }
 
 int Mix_PlayMusic(Mix_Music *music, int) {
-    if (music == nullptr || !audioopen) {
+    if (music == nullptr || !softaudioopen) {
         return -1;
     }
     musicplaying = true;
@@ -99,7 +81,7 @@ int Mix_HaltMusic(void) {
 }
 void Mix_FreeMusic(Mix_Music *) {}
 void Mix_CloseAudio(void) {
-    audioopen = false;
+    softaudioopen = false;
     musicplaying = false;        // closing the device ends the music
     musiclevel = MIX_MAX_VOLUME; // and the next game starts as in a new process
 }

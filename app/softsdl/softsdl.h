@@ -6,6 +6,10 @@
 
 extern "C" {
 
+// The audio device of the mixers on this SDL, which mix themselves: Mix_OpenAudio opens it
+// (app/softsdl/device.cpp), in the game's own format; the mixer's Mix_CloseAudio closes it.
+extern bool softaudioopen;
+
 // zlib's inflate of a PNG's image data, length bytes from from into exactly size bytes at
 // into: size, or -1 where the data do not inflate to that.
 int softInflate(const unsigned char *from, int length, unsigned char *into, int size);

@@ -4,6 +4,8 @@
 // player's first key, click or touch. Emscripten's own mixer calls play() at load, which the
 // browser refuses with an uncaught error, and never stops at the end. Where the page has no
 // player for the music (the replay tool under node) the music is silent.
+#include "app/softsdl/softsdl.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdio>
@@ -31,30 +33,11 @@ struct Track {
     bool playable;
 };
 
-bool opened;
 int level = MIX_MAX_VOLUME;
 
 } // namespace
 
 extern "C" {
-
-int Mix_OpenAudio(int, Uint16, int, int) {
-    opened = true;
-    return 0;
-}
-
-int Mix_QuerySpec(int *frequency, Uint16 *format, int *channels) {
-    if (frequency != nullptr) {
-        *frequency = 22050;
-    }
-    if (format != nullptr) {
-        *format = AUDIO_U8;
-    }
-    if (channels != nullptr) {
-        *channels = 1;
-    }
-    return opened ? 1 : 0;
-}
 
 // The whole file from the record's open file (see SDL_RWFromFP), which the record then keeps
 // open for as long as the game keeps the record, as SDL_mixer would.
@@ -81,7 +64,7 @@ Mix_Music *Mix_LoadMUS_RW(SDL_RWops *source) {
 }
 
 int Mix_PlayMusic(Mix_Music *music, int) {
-    if (music == nullptr || !opened) {
+    if (music == nullptr || !softaudioopen) {
         return -1;
     }
     musicCall("play", 0);
@@ -113,10 +96,10 @@ void Mix_FreeMusic(Mix_Music *music) {
     std::free(music);
 }
 void Mix_CloseAudio(void) {
-    if (opened) {
+    if (softaudioopen) {
         musicCall("stop", 0);
     }
-    opened = false;
+    softaudioopen = false;
 }
 
 } // extern "C"

@@ -25,9 +25,6 @@ constexpr Uint32 SDL_MOUSEBUTTONDOWNMASK = 1u << 4;
 constexpr Uint32 SDL_MOUSEBUTTONUPMASK = 1u << 5;
 constexpr Uint32 SDL_QUITMASK = 1u << 6;
 constexpr Uint32 SDL_ALLEVENTS = 0xFFFFFFFFu;
-#ifndef SDL_INIT_CDROM
-#define SDL_INIT_CDROM 0x00000100
-#endif
 
 // As SDL 1.2 writes it: a 24-bit BMP.
 extern "C" int SDL_SaveBMP(SDL_Surface *surface, const char *file);

@@ -16,8 +16,6 @@
 namespace dromlin {
 
 const bool KEYS_STAND_IN = true;
-const bool PACED = true; // by the browser's animation frames
-const bool HANDS_OVER = false;
 
 namespace {
 
