@@ -2,7 +2,7 @@
 // and its button events. The frame's order lives here alone; the steps that need a screen, a
 // mixer or a window are the host's, called in their place. A recording hears every frame, and
 // a playback stands in for the platform's input. Uses no SDL.
-#include "app/app.h"
+#include "app/frame.h"
 #include "game/game.h"
 #include "persist/persist.h"
 

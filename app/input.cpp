@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app/shell.h"
 
 #include <SDL.h>
 #include <cstring>

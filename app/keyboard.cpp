@@ -1,6 +1,6 @@
 // The desktop keys: the keyboard standing in for the console's buttons, for the platforms
 // that have one.
-#include "app/app.h"
+#include "app/shell.h"
 
 #include <SDL.h>
 

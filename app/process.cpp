@@ -1,7 +1,7 @@
 // What a platform that runs as a program of its own does to its process: the quit signals, a
 // closed pipe, the volume kept where the process ends without the exit sequence, and the
 // hand-over to the console's menu launcher. Nothing below the platforms touches the process.
-#include "app/app.h"
+#include "app/process.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 

@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app/platform.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"

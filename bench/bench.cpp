@@ -1,5 +1,5 @@
 // dromlin-bench: what a frame costs, beside the floor that the SDL calls it must make set.
-#include "app/app.h"
+#include "app/shell.h" // the start-up is measured too
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"

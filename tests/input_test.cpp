@@ -1,5 +1,5 @@
 // The input state tracker, and the desktop keys that stand in for the console's buttons.
-#include "app/app.h"
+#include "app/platform.h"
 #include "sdl_support.h"
 
 #include <cstring>

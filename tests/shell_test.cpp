@@ -1,5 +1,5 @@
 // Frame timing and one whole frame of the loop.
-#include "app/app.h"
+#include "app/platform.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "sdl_support.h"

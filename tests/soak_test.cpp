@@ -1,7 +1,7 @@
 // A million frames of the real game code: random steering and volume buttons, random frame
 // times from 0 to 200 ms, many rounds. Run under the sanitizers, it also proves the absence
 // of stray reads, writes and leaks over a long session.
-#include "app/app.h"
+#include "app/platform.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "sound/sound.h"

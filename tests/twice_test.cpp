@@ -1,7 +1,7 @@
 // The game started and ended twice in one process, as a host that loads it again does: the
 // second game is as fresh as the first, and the shell leaves the process as it found it (no
 // signal disposition, mask, working directory or exit hook of its own).
-#include "app/app.h"
+#include "app/platform.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "support.h"

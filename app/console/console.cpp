@@ -1,7 +1,7 @@
 // The console's platform layer: the screen is the 320 x 240 x 16 full-screen video surface
 // itself, and a frame is shown the moment it is drawn. No options, no window, no wait; the
 // media and the files in the folder the game was started from.
-#include "app/app.h"
+#include "app/process.h"
 #include "gfx/gfx.h"
 
 #include <SDL.h>

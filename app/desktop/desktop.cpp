@@ -3,7 +3,7 @@
 // at most one frame presented per 1/60 s, so that the game keeps the console's pace instead
 // of running as fast as the machine can present. It also keeps the two files in the
 // player's folder, and reads the command line.
-#include "app/app.h"
+#include "app/process.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
 #include "sound/sound.h"

@@ -6,8 +6,8 @@
 // the same game. It takes nothing of the process: no signal, no exit hook, no folder change,
 // no thread, and nothing is left behind when the game is unloaded.
 #include "app/libretro/libretro.h"
-#include "app/app.h"
 #include "app/libretro/core.h"
+#include "app/platform.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"

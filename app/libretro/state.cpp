@@ -3,7 +3,7 @@
 // and the state a new game starts from all come from that list. Little-endian whatever the
 // machine, floats by their bits, in a fixed size: a state saved on one machine loads on any
 // other.
-#include "app/app.h"
+#include "app/frame.h"
 #include "app/libretro/core.h"
 #include "game/game.h"
 #include "persist/persist.h"

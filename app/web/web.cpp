@@ -1,7 +1,7 @@
 // The browser's platform: frames on the browser's animation frames (its display's pace),
 // the screen painted into the page's canvas, the page's keys and touches as the console's
 // buttons, and the two files in /data, which the page keeps in the browser's storage.
-#include "app/app.h"
+#include "app/platform.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"

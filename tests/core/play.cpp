@@ -1,6 +1,6 @@
 // A seeded game with steering, on the core alone: prints the state after the last frame, as
 // the replay tool does.
-#include "app/app.h"
+#include "app/frame.h"
 #include "game/game.h"
 #include "persist/persist.h"
 

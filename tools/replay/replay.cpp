@@ -1,6 +1,6 @@
 // dromlin-replay: drives the game's own code from a script on stdin, without a window or
 // sound, and prints the game state after every frame so that runs can be compared exactly.
-#include "app/app.h"
+#include "app/frame.h"
 #include "game/game.h"
 #include "gfx/gfx.h"
 #include "persist/persist.h"
