@@ -19,7 +19,7 @@ run() {
     launch "$dir" "$dir/out.log" XDG_DATA_HOME="$dir/xdg" SDL_VIDEODRIVER=dummy \
         SDL_AUDIODRIVER="${AUDIO:-disk}" SDL_DISKAUDIOFILE="$dir/audio.raw" SDL_DISKAUDIODELAY=5 \
         DROMLIN_HANDOVER_LOG="$dir/handover.log" LD_PRELOAD="${PRELOAD-$shim}" \
-        env --ignore-signal=ALRM,USR1 "$game"
+        IGNORED_SIGNALS=ALRM,USR1 "$game"
     pid=$gamepid
     ready "$pid"
     sleep "$2"

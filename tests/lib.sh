@@ -48,7 +48,8 @@ kill_at_exit() { exit_pids="$exit_pids $1"; }
 # launch DIR LOG [NAME=VALUE...] PROGRAM [ARG...]: starts the program in the background as a
 # player's shell would, SIGINT and SIGTERM at their defaults (a background job of ours would
 # ignore SIGINT), under the build's emulator and with no standard input, in DIR, with those
-# variables set and its output in LOG; sets gamepid.
+# variables set and its output in LOG; sets gamepid. IGNORED_SIGNALS=ALRM,USR1 among the
+# variables starts it with those ignored, as a launcher may leave them.
 launch() {
     dir=$1 log=$2
     shift 2
@@ -58,7 +59,8 @@ launch() {
             case $1 in *=*) export "${1?}"; shift ;; *) break ;; esac
         done
         export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
-        exec env --default-signal=INT,TERM,HUP,QUIT ${DROMLIN_EMULATOR:-} "$@" </dev/null >"$log" 2>&1
+        exec env --default-signal=INT,TERM,HUP,QUIT ${IGNORED_SIGNALS:+--ignore-signal=$IGNORED_SIGNALS} \
+            ${DROMLIN_EMULATOR:-} "$@" </dev/null >"$log" 2>&1
     ) &
     gamepid=$!
 }
