@@ -4,7 +4,8 @@
 # saying so; the window's frame is in the middle of the display and comes back there after
 # full screen; it carries the game's icon, and its class is the one the menu entry names
 # (StartupWMClass); full screen asked by the window manager is the game's own, and F11 gives
-# the framed window back. On 1280 x 720 the framed window stays inside the screen. With a
+# the framed window back. On 1280 x 720 the framed window stays inside the screen; on a
+# 256 x 192 display full screen shows the picture's middle and writes nothing beyond it. With a
 # library folder as fourth argument, the game loads the SDL found there (sdl12-compat).
 #   window_test.sh DROMLIN MEDIA_DIR DESKTOP_ENTRY [SDL_LIBRARY_DIR]
 set -u
@@ -96,4 +97,23 @@ for scale in 3 4; do
     kill "$gamepid"
     wait "$gamepid" 2>/dev/null
 done
+# A display smaller than the picture (256 x 192): full screen shows the picture's middle at 1x,
+# and nothing is written beyond the video surface (the sanitized build would say so); Escape
+# ends the game with status 0.
+mkdir "$work/tiny"
+start_xvfb "$work/tiny" 256x192x24
+launch "$work/home" "$work/tiny.log" SDL_AUDIODRIVER=dummy \
+    LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --fullscreen
+window=$(find_window dromlin) || fail "256 x 192: no window: $(head -c 300 "$work/tiny.log")"
+sleep 2
+white=$(xwd -root -silent | convert xwd:- -colorspace gray -threshold 90% -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+xdotool mousemove 128 96
+press Escape
+ended "$gamepid" 20 || { kill -KILL "$gamepid"; fail "256 x 192: Escape did not end the game"; }
+wait "$gamepid"
+status=$?
+echo "full screen on 256 x 192: ${white%.*} white pixels shown, status $status at Escape"
+[ "$status" = 0 ] || fail "256 x 192: status $status: $(head -c 600 "$work/tiny.log")"
+[ "${white%.*}" -gt 20000 ] || fail "256 x 192: the picture is not shown (${white:-no} white pixels)"
+! grep -qE 'ERROR: AddressSanitizer|runtime error' "$work/tiny.log" || fail "256 x 192: $(grep -m 3 -E 'ERROR|runtime error' "$work/tiny.log")"
 finish "window"

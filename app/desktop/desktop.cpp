@@ -39,7 +39,8 @@ std::string media = "Media"; // the media folder, found at start-up
 SDL_Surface *drawn;          // the game's screen, which openScreen makes
 SDL_Surface *video;          // the window or the full screen
 SDL_Surface *converted;      // the screen in the video surface's format, before it is scaled
-SDL_Rect picture;            // where the scaled picture lies on the video surface
+SDL_Rect picture;            // where the scaled picture lies, on the video surface or beyond it
+SDL_Rect shown;              // the part of it on the surface: all of it but on a display too small
 int factor;                  // the picture's scale: a whole number
 int wmlook;                  // frames until the window manager's full screen is looked at
 int wmleftfull;              // frames of the second after the game left its own full screen
@@ -179,6 +180,13 @@ bool setMode(bool full) {
     picture.y = static_cast<Sint16>((height - SCREEN_HEIGHT * factor) / 2);
     picture.w = static_cast<Uint16>(SCREEN_WIDTH * factor);
     picture.h = static_cast<Uint16>(SCREEN_HEIGHT * factor);
+    // A display smaller than the picture shows its middle at 1x, cut to what fits.
+    const int left = std::max(0, static_cast<int>(picture.x)),
+              top = std::max(0, static_cast<int>(picture.y));
+    shown.x = static_cast<Sint16>(left);
+    shown.y = static_cast<Sint16>(top);
+    shown.w = static_cast<Uint16>(std::min(picture.x + picture.w, video->w) - left);
+    shown.h = static_cast<Uint16>(std::min(picture.y + picture.h, video->h) - top);
     blackenBorders();
     return true;
 }
@@ -204,6 +212,15 @@ template <typename Pixel> void scaleUp(const SDL_Surface *from, SDL_Surface *to)
 }
 
 void scaleIntoVideo() {
+    if (shown.w != picture.w || shown.h != picture.h) {
+        // A display smaller than the picture: its middle at 1x, cut to what fits (a blit
+        // clips where the scaling below would write beyond the surface).
+        SDL_Rect from = {static_cast<Sint16>(shown.x - picture.x),
+                         static_cast<Sint16>(shown.y - picture.y), shown.w, shown.h};
+        SDL_Rect at = shown;
+        SDL_BlitSurface(converted, &from, video, &at);
+        return;
+    }
     if (SDL_MUSTLOCK(video) && SDL_LockSurface(video) != 0) {
         return;
     }
@@ -812,7 +829,7 @@ void waitWhileAway() {
     drawPaused();
     SDL_BlitSurface(screen, nullptr, converted, nullptr);
     scaleIntoVideo();
-    SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+    SDL_UpdateRect(video, shown.x, shown.y, shown.w, shown.h);
     Mix_PauseMusic();
     SDL_Event quit;
     while (away && quitsignal == 0 && SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUITMASK) <= 0) {
@@ -910,7 +927,7 @@ void presentFrame() {
         restartFrameClock();
         anchor = -1;
     } else {
-        SDL_UpdateRect(video, picture.x, picture.y, picture.w, picture.h);
+        SDL_UpdateRect(video, shown.x, shown.y, shown.w, shown.h);
     }
     if (away) {
         waitWhileAway();
