@@ -46,10 +46,39 @@ echo "$ranged" | grep -q '^HTTP/1.1 200' && echo "$ranged" | grep -qi '^Accept-R
 headers=$(curl -s -m 5 -D - -o /dev/null "$url/dromlin.wasm" | tr -d '\r')
 tag=$(echo "$headers" | sed -n 's/^ETag: //Ip') modified=$(echo "$headers" | sed -n 's/^Last-Modified: //Ip')
 [ -n "$tag" ] && [ -n "$modified" ] || fail "no validators: $headers"
-for ask in "If-None-Match: $tag" "If-Modified-Since: $modified"; do
-    again=$(curl -s -m 5 -o "$work/body" -w '%{http_code} %{size_download}' -H "$ask" "$url/dromlin.wasm")
-    [ "$again" = "304 0" ] || fail "asked again with $ask: $again"
+# As RFC 9110 says: "*" matches any file there is, a date later than now is no date, and a
+# tag of another version is no match.
+future=$(date -u -d '+1 day' '+%a, %d %b %Y %H:%M:%S GMT')
+for ask in "If-None-Match: $tag|304 0" "If-Modified-Since: $modified|304 0" "If-None-Match: *|304 0" \
+    "If-Modified-Since: $future|200 11" 'If-None-Match: "other"|200 11'; do
+    again=$(curl -s -m 5 -o "$work/body" -w '%{http_code} %{size_download}' -H "${ask%|*}" "$url/dromlin.wasm")
+    [ "$again" = "${ask#*|}" ] || fail "asked again with ${ask%|*}: $again, not ${ask#*|}"
 done
+# A name flipped between a file of the site and a link out of it, as fast as can be, while it
+# is asked for: the link's target is never served.
+printf 'a file of the site\n' >"$site/flip.real"
+(
+    i=0
+    while [ $i -lt 20000 ] && [ ! -e "$work/flip.done" ]; do
+        ln -sf /etc/passwd "$site/flip.new" && mv -f "$site/flip.new" "$site/flip"
+        cp "$site/flip.real" "$site/flip.new" && mv -f "$site/flip.new" "$site/flip"
+        i=$((i + 1))
+    done
+) &
+flipper=$!
+kill_at_exit $flipper
+served=0 leaked=0 i=0
+while [ $i -lt 3000 ]; do
+    curl -s -m 5 -o "$work/flip.body" "$url/flip"
+    grep -q '^root:' "$work/flip.body" && leaked=$((leaked + 1))
+    grep -q 'a file of the site' "$work/flip.body" && served=$((served + 1))
+    i=$((i + 1))
+done
+touch "$work/flip.done"
+wait $flipper
+echo "a name flipped to a link out and back: $served of 3000 asks served the site's file, $leaked the link's target"
+[ "$leaked" = 0 ] || fail "the link's target was served $leaked times"
+[ "$served" -gt 0 ] || fail "the site's file was never served while its name flipped"
 packed=$(curl -s -m 5 -D "$work/packed.head" -o "$work/packed" -H 'Accept-Encoding: gzip' "$url/index.html")
 grep -qi '^Content-Encoding: gzip' "$work/packed.head" && [ "$(gunzip -c "$work/packed")" = "the page" ] ||
     fail "gzip: $(tr -d '\r' <"$work/packed.head" | head -n 5)"

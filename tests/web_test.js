@@ -456,7 +456,11 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       const otherPort = port + 1000;
       const other = spawn(process.execPath, [serve, String(otherPort), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
       await new Promise((resolve) => other.stdout.once("data", resolve));
+      // A server that takes the connection and never answers (nor lets it go).
+      const silent = require("net").createServer(() => {});
+      await new Promise((resolve) => silent.listen(0, "127.0.0.1", resolve));
       const bad = [["missing.demo", /server answered 404/],
+                   [`http://127.0.0.1:${silent.address().port}/volume.demo`, /its server sent nothing for 15 s/],
                    [`http://127.0.0.1:${otherPort}/volume.demo`, /on a site that does not let this page read it/],
                    ["http://127.0.0.1:1/volume.demo", /could not be fetched: its server does not answer/],
                    ["huge.demo", /is 40\.0 MB, larger than any replay/]];
@@ -466,7 +470,7 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
           const g = await open(context, null, `replay of ${demo}`);
           const started = Date.now();
           await g.page.goto(url + `?demo=${encodeURIComponent(demo)}`);
-          await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 10000, "the refusal");
+          await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 30000, "the refusal");
           const took = Date.now() - started;
           const verdict = await g.read(() => document.getElementById("verdict").textContent);
           const memory = (await g.cdp.send("Runtime.getHeapUsage")).usedSize;
@@ -478,6 +482,7 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
           await context.close();
         }
       } finally {
+        silent.close();
         other.kill();
         fs.unlinkSync(path.join(site, "huge.demo"));
       }
@@ -608,6 +613,29 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await tap();
       const ended = await g.read(() => !document.getElementById("again").classList.contains("waiting"));
       if (!ended) fail(`phone ${width}x${height}: a second tap on End game did not end it`);
+      await context.close();
+    }
+
+    // ---- Site data blocked: every storage throws as Chromium's does then ----
+    {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      await context.addInitScript(() => {
+        const refuse = () => { throw new DOMException("Access is denied for this document.", "SecurityError"); };
+        for (const name of ["sessionStorage", "localStorage", "indexedDB"]) {
+          Object.defineProperty(window, name, { get: refuse, configurable: true });
+        }
+        if (navigator.serviceWorker) {
+          navigator.serviceWorker.register = () => Promise.reject(new DOMException("Access is denied.", "SecurityError"));
+        }
+      });
+      const g = await game(context, "site data blocked");
+      await g.until(running, null, 5000, "the game with site data blocked");
+      await g.until(() => drawn(look()), null, 5000, "a picture with site data blocked");
+      const lines = await g.read(() => [document.getElementById("store"), document.getElementById("offline")]
+        .map((e) => (e.hidden ? "" : e.textContent)));
+      console.log(`site data blocked: the game plays; ${JSON.stringify(lines)}`);
+      if (!/will not be kept/.test(lines[0])) fail(`site data blocked: no word that scores will not be kept: ${JSON.stringify(lines)}`);
+      if (!/will not play offline/.test(lines[1])) fail(`site data blocked: no word about playing offline: ${JSON.stringify(lines)}`);
       await context.close();
     }
 

@@ -50,10 +50,12 @@ function answer(file, info, bytes, request, response) {
   const headers = { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
                     "Cache-Control": "no-cache", "ETag": tag, "Last-Modified": info.mtime.toUTCString(),
                     "Vary": "Accept-Encoding", "Accept-Ranges": "none" };
+  // As RFC 9110 says: "*" matches any file there is, and a date later than now is no date.
   const since = Date.parse(request.headers["if-modified-since"] || "");
+  const tags = (request.headers["if-none-match"] || "").split(",").map((t) => t.trim().replace(/^W\//, ""));
   const matches = request.headers["if-none-match"] !== undefined
-    ? request.headers["if-none-match"].split(",").map((t) => t.trim().replace(/^W\//, "")).includes(tag)
-    : since >= Math.floor(info.mtimeMs / 1000) * 1000;
+    ? tags.includes("*") || tags.includes(tag)
+    : since <= Date.now() && since >= Math.floor(info.mtimeMs / 1000) * 1000;
   if (matches) return send(request, response, 304, headers);
   let body = bytes;
   if (gzip) {
@@ -72,15 +74,19 @@ function send(request, response, status, headers, body) {
   if (log) console.log(`${request.method} ${request.url} ${status} ${request.method === "HEAD" || !body ? 0 : body.length}`);
 }
 
-// Only the site's own regular files: a link that leads out of it, a FIFO or a device is not
-// served (opened without waiting, so that a FIFO cannot hold the server's threads).
+// Only the site's own regular files: a link, a FIFO or a device is not served. The file is
+// opened first (without following a link, and without waiting, so that a FIFO cannot hold the
+// server's threads), and then what was opened is checked: a name changed in between cannot
+// slip another file past the check.
 function serve(file, request, response) {
-  fs.realpath(file, (error, real) => {
-    if (error || !real.startsWith(realRoot + path.sep)) return notFound(response);
-    fs.open(real, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK, (error, fd) => {
-      if (error) return notFound(response);
+  const { O_RDONLY, O_NONBLOCK, O_NOFOLLOW } = fs.constants;
+  fs.open(file, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, (error, fd) => {
+    if (error) return notFound(response);
+    const refuse = () => { fs.close(fd, () => {}); notFound(response); };
+    fs.readlink(`/proc/self/fd/${fd}`, (error, real) => {
+      if (error || !real.startsWith(realRoot + path.sep)) return refuse();
       fs.fstat(fd, (error, info) => {
-        if (error || !info.isFile()) { fs.close(fd, () => {}); return notFound(response); }
+        if (error || !info.isFile()) return refuse();
         fs.readFile(fd, (error, bytes) => {
           fs.close(fd, () => {});
           if (error) return notFound(response);
