@@ -1,8 +1,10 @@
 /* Preloaded by the pad test: a FIFO of the kernel's js_event records, named by
-   DROMLIN_FAKE_JOYDEV, answers the joystick driver's ioctls as a real pad does (its name,
-   4 axes and 16 buttons, or as many as DROMLIN_FAKE_AXES and DROMLIN_FAKE_BUTTONS say), so
-   that SDL 1.2's Linux joystick driver takes it for one. Every other file and request goes to the
-   real ioctl. */
+   DROMLIN_FAKE_JOYDEV, answers the joystick driver's ioctls as a real pad's device does: its
+   name (DROMLIN_FAKE_NAME), and its axis and button maps, the kernel's ABS_ and BTN_ codes of
+   each (DROMLIN_FAKE_AXIS_CODES, DROMLIN_FAKE_BUTTON_CODES: numbers separated by spaces), whose
+   lengths are its counts of axes and buttons; so that SDL 1.2's Linux joystick driver, and the
+   game asking what each button is, take it for that pad. Every other file and request goes to
+   the real ioctl. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <linux/joystick.h>
@@ -25,25 +27,55 @@ static int isPad(int fd) {
     return strcmp(path, pad) == 0;
 }
 
+/* The numbers of the variable name, at most most of them, into codes: their count. */
+static int codes(const char *name, unsigned *into, int most) {
+    const char *text = getenv(name);
+    int n = 0;
+    for (char *end; text != NULL && n < most; text = end) {
+        const unsigned long code = strtoul(text, &end, 0);
+        if (end == text) {
+            break;
+        }
+        into[n++] = (unsigned)code;
+    }
+    return n;
+}
+
 int ioctl(int fd, unsigned long request, ...) {
     va_list rest;
     va_start(rest, request);
     void *argument = va_arg(rest, void *);
     va_end(rest);
-    if (isPad(fd)) {
+    if (isPad(fd) && _IOC_TYPE(request) == 'j') {
+        unsigned axes[64], buttons[512];
+        const int axiscount = codes("DROMLIN_FAKE_AXIS_CODES", axes, 64);
+        const int buttoncount = codes("DROMLIN_FAKE_BUTTON_CODES", buttons, 512);
+        const size_t size = _IOC_SIZE(request);
         if (request == JSIOCGAXES) {
-            const char *axes = getenv("DROMLIN_FAKE_AXES");
-            *(unsigned char *)argument = (unsigned char)(axes != NULL ? atoi(axes) : 4);
+            *(unsigned char *)argument = (unsigned char)axiscount;
             return 0;
         }
         if (request == JSIOCGBUTTONS) {
-            const char *buttons = getenv("DROMLIN_FAKE_BUTTONS");
-            *(unsigned char *)argument = (unsigned char)(buttons != NULL ? atoi(buttons) : 16);
+            *(unsigned char *)argument = (unsigned char)buttoncount;
             return 0;
         }
-        if (_IOC_TYPE(request) == 'j' && _IOC_NR(request) == _IOC_NR(JSIOCGNAME(0))) {
-            const char name[] = "dromlin test pad";
-            const size_t size = _IOC_SIZE(request);
+        if (_IOC_NR(request) == _IOC_NR(JSIOCGAXMAP)) {
+            memset(argument, 0, size);
+            for (int i = 0; i < axiscount && (size_t)i < size; ++i) {
+                ((unsigned char *)argument)[i] = (unsigned char)axes[i];
+            }
+            return 0;
+        }
+        if (_IOC_NR(request) == _IOC_NR(JSIOCGBTNMAP)) {
+            memset(argument, 0, size);
+            for (int i = 0; i < buttoncount && (size_t)(2 * i + 1) < size; ++i) {
+                ((unsigned short *)argument)[i] = (unsigned short)buttons[i];
+            }
+            return 0;
+        }
+        if (_IOC_NR(request) == _IOC_NR(JSIOCGNAME(0))) {
+            const char *name = getenv("DROMLIN_FAKE_NAME");
+            name = name != NULL ? name : "dromlin test pad";
             snprintf(argument, size, "%s", name);
             return (int)(strlen(name) < size ? strlen(name) + 1 : size);
         }

@@ -1,7 +1,8 @@
 // The desktop's rooms, one concern each, and what passes between them: the window and its
 // scale (window.cpp), the command line (options.cpp), the player's folders (folders.cpp),
 // the pace and the player being away (pace.cpp), the pads (pads.cpp), and what the X window
-// system gives beyond SDL 1.2 (x11.cpp, the one room that knows X). desktop.cpp is the
+// system gives beyond SDL 1.2 (x11.cpp, the one room that knows X), and what the kernel says
+// of a pad's buttons (padcodes.cpp, the one that knows the kernel's). desktop.cpp is the
 // platform's operations, made of them.
 #pragma once
 
@@ -51,6 +52,15 @@ extern bool away; // the window lost the input focus or was minimised
 void noticeFocus();
 // While away: the last picture with "paused", silent, until the player is back.
 void waitWhileAway();
+
+// ---- What the kernel says a pad's buttons are (padcodes.cpp) ----
+enum class PadRole : unsigned char { NONE, START, BACK, LOUDER, QUIETER, UP, DOWN, LEFT, RIGHT };
+enum class PadAxisRole : unsigned char { OTHER, STEER, DPAD_X, DPAD_Y };
+// The roles of the buttons and axes of the pad whose device is open as fd (the kernel's
+// joystick device or an event device), in SDL's numbering; false where the device says
+// nothing of what its buttons are (a generic joystick's codes, BTN_TRIGGER, BTN_THUMB, ...,
+// as cheap pads and arcade sticks give, name no Start).
+bool kernelRoles(int fd, PadRole *buttons, int buttoncount, PadAxisRole *axes, int axiscount);
 
 // ---- The pads (pads.cpp) ----
 // Every pad there at start (SDL 1.2 sees none plugged in later).

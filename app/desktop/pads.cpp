@@ -1,64 +1,238 @@
-// The desktop's pads, standing in for the console's buttons.
+// The desktop's pads, standing in for the console's buttons. A pad's button numbers mean other
+// things on every kind of pad, so each pad's buttons are known from what the system says they
+// are: on the classic SDL 1.2, the kernel's codes for the device SDL opened (the joystick
+// device's button and axis maps, or the event device's keys in SDL's order); on sdl12-compat,
+// SDL 2's own knowledge of the pad (its game-controller order, which HIDAPI's pads come in too),
+// else the codes of the device SDL 2 names. The counts of buttons and axes only where nothing
+// else is known.
+//
+// One rule for every pad: the d-pad (a hat, two axes or four buttons) and the left stick
+// steer; the shoulders set the volume (the d-pad's up and down on a pad without them); holding
+// the pad's Start for a second, or Back and Start together, ends the game, and nothing else
+// does. A pad whose Start cannot be told ends the game only by a hold of its highest-numbered
+// button, as such pads put Start last. Every pad there at start counts (SDL 1.2 sees none
+// plugged in later).
 #include "app/desktop/desktop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
 
 namespace dromlin {
 
+// The console's buttons by the game's names: the kernel's headers, which name BTN_LEFT and
+// BTN_RIGHT otherwise, stay in padcodes.cpp.
+static_assert(BTN_LEFT == 2 && BTN_RIGHT == 6, "the kernel's button names reached the pads");
+
 namespace {
 
-// A desktop's pads are not the console: their button numbers mean other things, so their
-// events are taken out of the queue and stand in for the console's buttons. The d-pad (hat 0,
-// or on a pad without a hat the axis the kernel makes of it, 6 on the common eight-axis pads)
-// or the left stick (axis 0) steers; the shoulder buttons (4 and 5 on common pads) set the
-// volume, or the d-pad's up and down on a pad without them. The game ends, as SELECT does, by
-// holding the pad's Start for a second, or at once by its Back and Start together: no single
-// press of a button quits. Which button is which is the kernel's order for the pad's kind,
-// known from its count of buttons: up to 12, Xbox-style (Back 6, Start 7); 13 and more,
-// PlayStation-style (Share 8, Options 9); fewer than 8, no Back, and Start the last button.
-// Every pad there at start counts (SDL 1.2 sees none plugged in later).
-
 constexpr int PADS = 8;
-constexpr int PAD_BUTTONS = 32;
-constexpr int PAD_VOLDOWN = 4, PAD_VOLUP = 5;
+constexpr int PAD_BUTTONS = 64;
+constexpr int PAD_AXES = 64;
 constexpr Uint32 QUIT_HOLD_MS = 1000;
 
-// The kernel's joystick device gives a d-pad without a hat as two axes after the sticks and
-// triggers: 6 and 7 on Xbox- and PlayStation-style pads of eight axes. Classic SDL 1.2 reports
-// them as such (sdl12-compat makes a hat of them).
-constexpr int DPAD_AXIS = 6;
+using Role = PadRole;
+using AxisRole = PadAxisRole;
+constexpr Role NONE = PadRole::NONE, START = PadRole::START, BACK = PadRole::BACK,
+               LOUDER = PadRole::LOUDER, QUIETER = PadRole::QUIETER, UP = PadRole::UP,
+               DOWN = PadRole::DOWN, LEFT = PadRole::LEFT, RIGHT = PadRole::RIGHT;
+constexpr AxisRole OTHER_AXIS = PadAxisRole::OTHER, STEER = PadAxisRole::STEER,
+                   DPAD_X = PadAxisRole::DPAD_X, DPAD_Y = PadAxisRole::DPAD_Y;
 
 struct Pad {
-    bool stickLeft, stickRight, hatLeft, hatRight, hatUp, hatDown;
-    bool dpadAxis;   // the d-pad is axes DPAD_AXIS and the next, not a hat
-    bool shoulders;  // buttons PAD_VOLDOWN and PAD_VOLUP are there
-    int back, start; // the buttons of the quit, -1 where there is none
-    bool startHeld;
-    Uint32 startSince; // SDL_GetTicks when Start went down
+    Role role[PAD_BUTTONS];
+    AxisRole axisrole[PAD_AXES];
+    bool shoulders;  // the volume has buttons of its own
+    bool startknown; // a button is known to be Start
+    int last;        // the highest-numbered button, Start where none is known; -1: none
     bool buttons[PAD_BUTTONS];
+    bool stickleft, stickright;       // the left stick, past its dead zone
+    bool hat[4], axes[4], pressed[4]; // the d-pad's up, down, left, right, each way it comes
+    bool startheld;
+    Uint32 startsince; // SDL_GetTicks when Start went down
 };
 Pad pads[PADS];
 bool standing[JOYBUTTONS_TRACKED]; // the console buttons the pads hold down now
 
-// The layout of pad i, from what SDL says of it.
-void learnPad(int i, SDL_Joystick *joystick) {
-    Pad &pad = pads[i];
-    const int count = joystick != nullptr ? SDL_JoystickNumButtons(joystick) : 0;
-    pad.dpadAxis = joystick != nullptr && SDL_JoystickNumHats(joystick) == 0 &&
-                   SDL_JoystickNumAxes(joystick) > DPAD_AXIS + 1;
-    pad.shoulders = count > PAD_VOLUP;
-    pad.back = count >= 13 ? 8 : count >= 8 ? 6 : -1;
-    pad.start = count >= 13 ? 9 : count >= 8 ? 7 : count - 1;
+// The process's open files.
+std::vector<int> openFiles() {
+    std::vector<int> fds;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] != '.' && fd != dirfd(dir)) { // not the listing's own
+                fds.push_back(fd);
+            }
+        }
+        closedir(dir);
+    }
+    return fds;
 }
 
-bool held(const Pad &pad, int button) {
-    return button >= 0 && button < PAD_BUTTONS && pad.buttons[button];
+// ---- What SDL 2 says, under sdl12-compat ----
+
+struct Sdl2 {
+    void *library;
+    SDL_bool (*isGameController)(int);
+    const char *(*pathForIndex)(int); // SDL 2.24 and later
+};
+Sdl2 sdl2() {
+    Sdl2 calls{};
+    if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") == nullptr) {
+        return calls; // the classic SDL 1.2
+    }
+    calls.library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (calls.library != nullptr) {
+        calls.isGameController =
+            reinterpret_cast<SDL_bool (*)(int)>(dlsym(calls.library, "SDL_IsGameController"));
+        calls.pathForIndex = reinterpret_cast<const char *(*)(int)>(
+            dlsym(calls.library, "SDL_JoystickPathForIndex"));
+    }
+    return calls;
+}
+
+// SDL 2's game-controller order, in which sdl12-compat gives every pad SDL 2 has a mapping
+// for (and HIDAPI's pads come): A B X Y Back Guide Start, the sticks' buttons, the
+// shoulders, the d-pad up, down, left and right; the left stick's x first of the axes.
+void learnControllerOrder(Pad &pad) {
+    const Role order[] = {NONE, NONE,    NONE,   NONE, BACK, NONE, START, NONE,
+                          NONE, QUIETER, LOUDER, UP,   DOWN, LEFT, RIGHT};
+    for (int i = 0; i < static_cast<int>(sizeof order); ++i) {
+        pad.role[i] = order[i];
+    }
+    pad.axisrole[0] = STEER;
+}
+
+// Nothing known of the buttons but their count: a pad of six or more has its shoulders at 4
+// and 5; of the axes (where the codes said nothing either), the left stick is axis 0, and a pad
+// of eight axes without a hat has the kernel's d-pad at 6 and 7.
+void learnFromCounts(Pad &pad, SDL_Joystick *joystick) {
+    if (std::none_of(std::begin(pad.axisrole), std::end(pad.axisrole),
+                     [](AxisRole r) { return r != OTHER_AXIS; })) {
+        pad.axisrole[0] = STEER;
+    }
+    if (SDL_JoystickNumButtons(joystick) > 5) {
+        pad.role[4] = QUIETER;
+        pad.role[5] = LOUDER;
+    }
+    if (SDL_JoystickNumHats(joystick) == 0 && SDL_JoystickNumAxes(joystick) >= 8 &&
+        pad.axisrole[6] == OTHER_AXIS && pad.axisrole[7] == OTHER_AXIS) {
+        pad.axisrole[6] = DPAD_X;
+        pad.axisrole[7] = DPAD_Y;
+    }
+}
+
+void learnPad(Pad &pad, int i, SDL_Joystick *joystick, int fd, const Sdl2 &calls) {
+    bool known = false;
+    if (calls.library != nullptr) {
+        if (calls.isGameController != nullptr && calls.isGameController(i) == SDL_TRUE) {
+            learnControllerOrder(pad);
+            known = true;
+        } else if (calls.pathForIndex != nullptr && calls.pathForIndex(i) != nullptr) {
+            const int own = open(calls.pathForIndex(i), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            known = own >= 0 && kernelRoles(own, pad.role, PAD_BUTTONS, pad.axisrole, PAD_AXES);
+            if (own >= 0) {
+                close(own);
+            }
+        }
+    } else if (fd >= 0) {
+        known = kernelRoles(fd, pad.role, PAD_BUTTONS, pad.axisrole, PAD_AXES);
+    }
+    if (!known) {
+        learnFromCounts(pad, joystick);
+    }
+    const int count = std::min(SDL_JoystickNumButtons(joystick), PAD_BUTTONS);
+    pad.last = count - 1;
+    for (int b = 0; b < count; ++b) {
+        pad.startknown = pad.startknown || pad.role[b] == START;
+        pad.shoulders = pad.shoulders || pad.role[b] == LOUDER || pad.role[b] == QUIETER;
+    }
+}
+
+bool dpad(const Pad &pad, int way) {
+    return pad.hat[way] || pad.axes[way] || pad.pressed[way];
+}
+
+bool heldAs(const Pad &pad, Role role) {
+    for (int b = 0; b <= pad.last; ++b) {
+        if (pad.role[b] == role && pad.buttons[b]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void takeEvent(const SDL_Event &event) {
+    Pad &pad = pads[event.jaxis.which % PADS]; // which is first in every joystick event
+    switch (event.type) {
+    case SDL_JOYAXISMOTION: {
+        const AxisRole role =
+            event.jaxis.axis < PAD_AXES ? pad.axisrole[event.jaxis.axis] : OTHER_AXIS;
+        const bool low =
+            event.jaxis.value<-STICK_DEAD_ZONE, high = event.jaxis.value> STICK_DEAD_ZONE;
+        if (role == STEER) {
+            pad.stickleft = low;
+            pad.stickright = high;
+        } else if (role == DPAD_X) {
+            pad.axes[2] = low;
+            pad.axes[3] = high;
+        } else if (role == DPAD_Y) {
+            pad.axes[0] = low;
+            pad.axes[1] = high;
+        }
+        break;
+    }
+    case SDL_JOYHATMOTION:
+        if (event.jhat.hat == 0) {
+            pad.hat[0] = (event.jhat.value & SDL_HAT_UP) != 0;
+            pad.hat[1] = (event.jhat.value & SDL_HAT_DOWN) != 0;
+            pad.hat[2] = (event.jhat.value & SDL_HAT_LEFT) != 0;
+            pad.hat[3] = (event.jhat.value & SDL_HAT_RIGHT) != 0;
+        }
+        break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (event.jbutton.button < PAD_BUTTONS) {
+            const bool down = event.type == SDL_JOYBUTTONDOWN;
+            pad.buttons[event.jbutton.button] = down;
+            const Role role = pad.role[event.jbutton.button];
+            if (role >= UP) {
+                pad.pressed[static_cast<int>(role) - static_cast<int>(UP)] = down;
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
 
 void openPads() {
+    const Sdl2 calls = sdl2();
     for (int i = 0; i < SDL_NumJoysticks() && i < PADS; ++i) {
-        // The first is the shell's too, as the console's: SDL counts the second open.
-        learnPad(i, SDL_JoystickOpen(i));
+        // The file the open adds is the pad's device (the classic SDL opens it then). The first
+        // pad is the shell's too, as the console's: SDL counts the second open.
+        const std::vector<int> before = openFiles();
+        SDL_Joystick *joystick = SDL_JoystickOpen(i);
+        if (joystick == nullptr) {
+            continue;
+        }
+        int fd = -1;
+        for (const int now : openFiles()) {
+            if (fd < 0 && std::find(before.begin(), before.end(), now) == before.end()) {
+                fd = now;
+            }
+        }
+        learnPad(pads[i], i, joystick, fd, calls);
+    }
+    if (calls.library != nullptr) {
+        dlclose(calls.library);
     }
 }
 
@@ -67,62 +241,35 @@ void translatePads() {
     bool any = false;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYEVENTMASK) > 0) {
         any = true;
-        Pad &pad = pads[event.jaxis.which % PADS]; // which is first in every joystick event
-        switch (event.type) {
-        case SDL_JOYAXISMOTION:
-            if (event.jaxis.axis == 0) {
-                pad.stickLeft = event.jaxis.value < -STICK_DEAD_ZONE;
-                pad.stickRight = event.jaxis.value > STICK_DEAD_ZONE;
-            } else if (event.jaxis.axis == DPAD_AXIS && pad.dpadAxis) {
-                pad.hatLeft = event.jaxis.value < -STICK_DEAD_ZONE;
-                pad.hatRight = event.jaxis.value > STICK_DEAD_ZONE;
-            } else if (event.jaxis.axis == DPAD_AXIS + 1 && pad.dpadAxis) {
-                pad.hatUp = event.jaxis.value < -STICK_DEAD_ZONE;
-                pad.hatDown = event.jaxis.value > STICK_DEAD_ZONE;
-            }
-            break;
-        case SDL_JOYHATMOTION:
-            if (event.jhat.hat == 0) {
-                pad.hatLeft = (event.jhat.value & SDL_HAT_LEFT) != 0;
-                pad.hatRight = (event.jhat.value & SDL_HAT_RIGHT) != 0;
-                pad.hatUp = (event.jhat.value & SDL_HAT_UP) != 0;
-                pad.hatDown = (event.jhat.value & SDL_HAT_DOWN) != 0;
-            }
-            break;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            if (event.jbutton.button < PAD_BUTTONS) {
-                pad.buttons[event.jbutton.button] = event.type == SDL_JOYBUTTONDOWN;
-            }
-            break;
-        default:
-            break;
-        }
+        takeEvent(event);
     }
     const Uint32 now = SDL_GetTicks();
     bool holding = false;
     for (Pad &pad : pads) {
-        if (held(pad, pad.start) && !pad.startHeld) {
-            pad.startSince = now;
+        const bool start =
+            pad.startknown ? heldAs(pad, START) : pad.last >= 0 && pad.buttons[pad.last];
+        if (start && !pad.startheld) {
+            pad.startsince = now;
         }
-        pad.startHeld = held(pad, pad.start);
-        holding = holding || pad.startHeld;
+        pad.startheld = start;
+        holding = holding || start;
     }
     if (!any && !holding) {
         return;
     }
     bool wanted[JOYBUTTONS_TRACKED] = {};
     for (const Pad &pad : pads) {
-        wanted[BTN_LEFT] = wanted[BTN_LEFT] || pad.stickLeft || pad.hatLeft;
-        wanted[BTN_RIGHT] = wanted[BTN_RIGHT] || pad.stickRight || pad.hatRight;
+        wanted[BTN_LEFT] = wanted[BTN_LEFT] || pad.stickleft || dpad(pad, 2);
+        wanted[BTN_RIGHT] = wanted[BTN_RIGHT] || pad.stickright || dpad(pad, 3);
         // Without shoulders, the d-pad's up and down: on a pad that has them a diagonal of the
         // steering thumb must not change the volume.
-        wanted[BTN_VOLDOWN] =
-            wanted[BTN_VOLDOWN] || (pad.shoulders ? pad.buttons[PAD_VOLDOWN] : pad.hatDown);
         wanted[BTN_VOLUP] =
-            wanted[BTN_VOLUP] || (pad.shoulders ? pad.buttons[PAD_VOLUP] : pad.hatUp);
-        wanted[BTN_SELECT] = wanted[BTN_SELECT] || (held(pad, pad.back) && pad.startHeld) ||
-                             (pad.startHeld && now - pad.startSince >= QUIT_HOLD_MS);
+            wanted[BTN_VOLUP] || (pad.shoulders ? heldAs(pad, LOUDER) : dpad(pad, 0));
+        wanted[BTN_VOLDOWN] =
+            wanted[BTN_VOLDOWN] || (pad.shoulders ? heldAs(pad, QUIETER) : dpad(pad, 1));
+        wanted[BTN_SELECT] = wanted[BTN_SELECT] ||
+                             (pad.startknown && pad.startheld && heldAs(pad, BACK)) ||
+                             (pad.startheld && now - pad.startsince >= QUIT_HOLD_MS);
     }
     for (int button = 0; button < JOYBUTTONS_TRACKED; ++button) {
         if (wanted[button] != standing[button]) {
