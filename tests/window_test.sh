@@ -4,7 +4,7 @@
 # saying so; the window's frame is in the middle of the display and comes back there after
 # full screen; it carries the game's icon, and its class is the one the menu entry names
 # (StartupWMClass); full screen asked by the window manager is the game's own, and F11 gives
-# the framed window back. On 1280 x 720 the framed window stays inside the screen; on a
+# the framed window back, as (on sdl12-compat) the window manager taking full screen away does. On 1280 x 720 the framed window stays inside the screen; on a
 # 256 x 192 display full screen shows the picture's middle and writes nothing beyond it. With a
 # library folder as fourth argument, the game loads the SDL found there (sdl12-compat).
 #   window_test.sh DROMLIN MEDIA_DIR DESKTOP_ENTRY [SDL_LIBRARY_DIR]
@@ -75,6 +75,29 @@ echo "F11 from there: $(where | cut -d' ' -f3,4); $state; $framed"
 case $state in *FULLSCREEN*) fail "back from full screen the window is still in the window manager's: $state" ;; esac
 case $framed in *"= 0, 0, 0, 0" | *"not found"*) fail "back from full screen the window has no frame: $framed" ;; esac
 [ "$(where | cut -d' ' -f3,4)" = "1280 960" ] || fail "back from full screen the window is $(where | cut -d' ' -f3,4)"
+# On sdl12-compat the game's own full screen is the window manager's full-screen state: that
+# state taken away there (the desktop's "leave full screen") gives the framed window back in
+# the middle, as F11 does. (The classic SDL's full screen is not the window manager's.)
+if [ -n "$sdl" ]; then
+    press F11
+    sleep 1.5
+    window=$(find_window dromlin)
+    wmctrl -i -r "$window" -b remove,fullscreen
+    i=0
+    while [ $i -lt 20 ]; do
+        sleep 0.25
+        window=$(find_window dromlin)
+        case $(xprop -id "$window" _NET_WM_STATE) in *FULLSCREEN*) ;; *) [ "$(where | cut -d' ' -f3,4)" = "1280 960" ] && break ;; esac
+        i=$((i + 1))
+    done
+    sleep 0.5
+    set -- $(where)
+    framed=$(xprop -id "$window" _NET_FRAME_EXTENTS)
+    echo "full screen taken away by the window manager: $3 x $4 at $1,$2 (its frame at $5,$6); $framed"
+    [ "$3 $4" = "1280 960" ] || fail "full screen taken away by the window manager leaves $3 x $4, not the 1280 x 960 window"
+    case $framed in *"= 0, 0, 0, 0" | *"not found"*) fail "full screen taken away: the window has no frame: $framed" ;; esac
+    [ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ] || fail "full screen taken away: the window is not in the middle: at $1,$2, its frame at $5,$6"
+fi
 kill "$gamepid"
 wait "$gamepid" 2>/dev/null
 

@@ -91,8 +91,9 @@ bool windowOnX(SDL_SysWMinfo &wm, Window &window) {
     return window != 0;
 }
 
-int wmlook;     // frames until the window manager's full screen is looked at
-int wmleftfull; // frames of the second after the game left its own full screen
+int wmlook;       // frames until the window manager's full screen is looked at
+int wmleftfull;   // frames of the second after the game left its own full screen
+bool wmconfirmed; // in the game's own full screen, the window manager has it in its state
 
 // ---- Full screen asked by the window manager ----
 // A window manager's own full screen (its key, or wmctrl) makes the window as large as the
@@ -181,13 +182,28 @@ void leftFullscreen() {
     wmlook = 1;
 }
 
-// Once every quarter of a second in a window: the window manager's full screen becomes the
-// game's, and one left over from the game's own is taken back.
+// Once every quarter of a second: in a window, the window manager's full screen becomes the
+// game's, and one left over from the game's own is taken back. In the game's own full screen on
+// sdl12-compat, which is the window manager's full-screen state (the classic SDL's is not), that
+// state taken away (the desktop's own key, wmctrl) gives the framed window back, as F11 does.
 void followWindowManager() {
-    if (fullscreen || --wmlook > 0) {
+    if (--wmlook > 0) {
         return;
     }
     wmlook = 15;
+    if (fullscreen) {
+        if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") != nullptr) {
+            const bool full = wmFullscreen(false);
+            if (full) {
+                wmconfirmed = true; // the window manager has taken it: its going is the player's
+            } else if (wmconfirmed) {
+                wmconfirmed = false;
+                toggleFullscreen();
+            }
+        }
+        return;
+    }
+    wmconfirmed = false;
     wmleftfull = wmleftfull > 0 ? wmleftfull - 15 : 0;
     if (wmFullscreen(true) && wmleftfull <= 0) {
         toggleFullscreen();
