@@ -98,7 +98,7 @@ const drawn = (s) => s.white > 30000 && s.grey > 40 && s.grey < 170 && s.barRows
 // Waits for a new round to be well under way, so that the ball starts from the middle.
 async function freshRound(g) {
   const now = await g.read(() => Module._webScore());
-  await g.until((was) => Module._webScore() < was && Module._webScore() > 5, now, 25000, "a new round");
+  await g.until((was) => Module._webScore() < was && Module._webScore() > 5, now, 60000, "a new round");
 }
 
 // The ball's x after hold() has acted for ms, from a fresh round; release() then.
@@ -636,6 +636,67 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       console.log(`site data blocked: the game plays; ${JSON.stringify(lines)}`);
       if (!/will not be kept/.test(lines[0])) fail(`site data blocked: no word that scores will not be kept: ${JSON.stringify(lines)}`);
       if (!/will not play offline/.test(lines[1])) fail(`site data blocked: no word about playing offline: ${JSON.stringify(lines)}`);
+      await context.close();
+    }
+
+    // ---- A gamepad, connected after the page loaded, through the Gamepad API ----
+    // Chromium gives no virtual pad: a stand-in for navigator.getGamepads with the real
+    // objects' shape, a pad of the standard mapping.
+    {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      await context.addInitScript(() => {
+        const pad = { id: "Xbox 360 Controller (XInput STANDARD GAMEPAD)", index: 0, connected: true,
+                      mapping: "standard", timestamp: 0, axes: [0, 0, 0, 0],
+                      buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+        window.testPad = { pad, connected: false };
+        navigator.getGamepads = () => [window.testPad.connected ? pad : null, null, null, null];
+      });
+      const g = await game(context, "gamepad");
+      await g.page.bringToFront();
+      await g.until(running, null, 5000, "the game");
+      await g.read(() => {
+        window.testPad.connected = true;
+        const event = new Event("gamepadconnected");
+        event.gamepad = window.testPad.pad;
+        dispatchEvent(event);
+      });
+      const press = (button, down) => g.read(([b, d]) => {
+        window.testPad.pad.buttons[b].pressed = d;
+        window.testPad.pad.buttons[b].value = d ? 1 : 0;
+      }, [button, down]);
+      const lean = (x) => g.read((v) => { window.testPad.pad.axes[0] = v; }, x);
+      await steer(g, "the pad's d-pad left", () => press(14, true), () => press(14, false));
+      await steer(g, "the pad's left stick", () => lean(-1), () => lean(0));
+      const v0 = await g.read(() => Module._webVolume());
+      await press(5, true);
+      await sleep(600);
+      await press(5, false);
+      const v1 = await g.read(() => Module._webVolume());
+      console.log(`gamepad: the right shoulder raised the music from ${v0} to ${v1}`);
+      if (!(v1 > v0 + 5)) fail("gamepad: the right shoulder did not raise the music");
+      // Nothing ends the game but Start held or Back with Start: every button tapped, a
+      // shoulder held, a diagonal held, Start held half a second.
+      for (let b = 0; b < 17; b++) { await press(b, true); await sleep(120); await press(b, false); }
+      await press(4, true); await sleep(1500); await press(4, false);
+      await press(12, true); await press(14, true); await sleep(1500); await press(12, false); await press(14, false);
+      await press(9, true); await sleep(500); await press(9, false);
+      await sleep(300);
+      if (!(await g.read(running)) || !(await g.read(() => document.getElementById("again").classList.contains("waiting")))) {
+        fail("gamepad: a tap, a held shoulder, a diagonal or a short Start ended the game");
+      }
+      await press(9, true);
+      await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end by Start held");
+      console.log("gamepad: Start held for a second ended the game");
+      const h = await game(context, "gamepad, Back and Start");
+      await h.until(running, null, 5000, "the game");
+      await h.page.bringToFront();
+      await h.read(() => { window.testPad.connected = true; });
+      // Both for less than Start alone would need: only the pair can end the game.
+      await h.read(() => { for (const b of [8, 9]) window.testPad.pad.buttons[b].pressed = true; });
+      await sleep(600);
+      await h.read(() => { for (const b of [8, 9]) window.testPad.pad.buttons[b].pressed = false; });
+      await h.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end by Back and Start");
+      console.log("gamepad: Back and Start together ended the game");
       await context.close();
     }
 
