@@ -639,6 +639,29 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await context.close();
     }
 
+    // ---- A slow first visit: a word while the game loads, with its bytes so far ----
+    {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const g = await open(context, null, "a slow first visit");
+      await g.cdp.send("Network.enable");
+      await g.cdp.send("Network.emulateNetworkConditions",
+                       { offline: false, latency: 150, downloadThroughput: 400 * 1024 / 8, uploadThroughput: 400 * 1024 / 8 });
+      await g.page.goto(url, { waitUntil: "commit" });
+      const seen = new Set();
+      for (const end = Date.now() + 60000; Date.now() < end; await sleep(100)) {
+        const now = await g.read(() => { const l = document.getElementById("loading"); return l && !l.hidden ? l.textContent : ""; }).catch(() => "");
+        if (now) seen.add(now);
+        if (await g.read(running).catch(() => false)) break;
+      }
+      await g.until(running, null, 5000, "the game after a slow first visit");
+      const gone = await g.read(() => document.getElementById("loading").hidden);
+      const words = [...seen];
+      console.log(`a slow first visit: ${words.length} loading words, from ${JSON.stringify(words[0])} to ${JSON.stringify(words[words.length - 1])}; gone at the game: ${gone}`);
+      if (!words.some((w) => /^Loading the game: \d+ of \d+ kB$/.test(w))) fail(`a slow first visit: no loading word with its bytes: ${JSON.stringify(words)}`);
+      if (!gone) fail("a slow first visit: the loading word stays once the game plays");
+      await context.close();
+    }
+
     // ---- A gamepad, connected after the page loaded, through the Gamepad API ----
     // Chromium gives no virtual pad: a stand-in for navigator.getGamepads with the real
     // objects' shape, a pad of the standard mapping.
@@ -651,9 +674,14 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
         window.testPad = { pad, connected: false };
         navigator.getGamepads = () => [window.testPad.connected ? pad : null, null, null, null];
       });
+      // Each page as the focused one (another browser window may hold the display's focus).
+      const focused = async (p) => {
+        await p.cdp.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+        await p.read(() => dispatchEvent(new Event("focus")));
+      };
       const g = await game(context, "gamepad");
-      await g.page.bringToFront();
       await g.until(running, null, 5000, "the game");
+      await focused(g);
       await g.read(() => {
         window.testPad.connected = true;
         const event = new Event("gamepadconnected");
@@ -665,6 +693,7 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
         window.testPad.pad.buttons[b].value = d ? 1 : 0;
       }, [button, down]);
       const lean = (x) => g.read((v) => { window.testPad.pad.axes[0] = v; }, x);
+      await g.until(() => Module._webScore() > 10, null, 20000, "a round under way"); // for freshRound
       await steer(g, "the pad's d-pad left", () => press(14, true), () => press(14, false));
       await steer(g, "the pad's left stick", () => lean(-1), () => lean(0));
       const v0 = await g.read(() => Module._webVolume());
@@ -689,7 +718,7 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       console.log("gamepad: Start held for a second ended the game");
       const h = await game(context, "gamepad, Back and Start");
       await h.until(running, null, 5000, "the game");
-      await h.page.bringToFront();
+      await focused(h);
       await h.read(() => { window.testPad.connected = true; });
       // Both for less than Start alone would need: only the pair can end the game.
       await h.read(() => { for (const b of [8, 9]) window.testPad.pad.buttons[b].pressed = true; });

@@ -30,7 +30,10 @@ fi
 out=${1:?usage: tools/web-build.sh OUT}
 mkdir -p "$out"
 cp "$build/dromlin.js" "$build/dromlin.wasm" "$build/dromlin.data" "$out/"
-cp "$here/app/web/index.html" "$here/app/web/manifest.webmanifest" "$here/dist/dromlin.svg" "$out/"
+cp "$here/app/web/manifest.webmanifest" "$here/dist/dromlin.svg" "$out/"
+# The page says how much of the game it has while it loads: the total of the game's files.
+total=$(cat "$out/dromlin.js" "$out/dromlin.wasm" "$out/dromlin.data" | wc -c)
+sed "s/@SITE_BYTES@/$total/" "$here/app/web/index.html" >"$out/index.html"
 # The offline cache is named after the site it keeps, so that every change of it is fetched.
 version=$(cd "$out" && cat index.html manifest.webmanifest dromlin.svg dromlin.js dromlin.wasm \
     dromlin.data "$here/app/web/service-worker.js" | sha256sum | cut -c1-16)
