@@ -30,9 +30,8 @@ else()
 endif()
 set(builtin ${PROJECT_BINARY_DIR}/builtin-media.cpp)
 add_custom_command(OUTPUT ${builtin}
-    COMMAND ${embed} ${PROJECT_SOURCE_DIR}/Media/fontimage.png
-            ${PROJECT_SOURCE_DIR}/Media/Harrowlight.ogg ${builtin}
-    DEPENDS ${PROJECT_SOURCE_DIR}/Media/fontimage.png ${PROJECT_SOURCE_DIR}/Media/Harrowlight.ogg
+    COMMAND ${embed} ${DROMLIN_MEDIA_DIR}/fontimage.png ${DROMLIN_MEDIA_DIR}/Harrowlight.ogg ${builtin}
+    DEPENDS ${DROMLIN_MEDIA_DIR}/fontimage.png ${DROMLIN_MEDIA_DIR}/Harrowlight.ogg
             ${DROMLIN_EMBED} $<$<NOT:$<BOOL:${DROMLIN_EMBED}>>:dromlin-embed>)
 
 add_library(dromlin_sdl STATIC app/libretro/mixer.cpp ${builtin})
