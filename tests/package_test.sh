@@ -34,7 +34,7 @@ mkdir "$work/skew" "$work/broken"
 sed -i '1s/(1[^)]*)/(9.9.9-1)/' "$work/skew/debian/changelog"
 printf '#!/bin/sh\necho "dpkg-shlibdeps: error: cannot continue" >&2\nexit 2\n' >"$work/broken/dpkg-shlibdeps"
 chmod +x "$work/broken/dpkg-shlibdeps"
-(sleep 1 && umask 002 && DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/again/elsewhere" \
+(sleep 1 && umask 077 && DEB_BUILD_OPTIONS=nocheck sh "$source/tools/package.sh" "$work/again/elsewhere" \
     >"$work/again.log" 2>&1; echo $? >"$work/again.status") &
 kill_at_exit $!
 (DEB_BUILD_OPTIONS=nocheck sh "$work/skew/tools/package.sh" "$work/skewed" >"$work/skew.log" 2>&1
@@ -66,14 +66,14 @@ tar -tJf "$upstream" | grep -qx "dromlin-$version/CMakeLists.txt" || fail "the u
 wait
 # Reproducible: built again from another folder, a second later, under another umask.
 [ "$(cat "$work/again.status")" = 0 ] || { cat "$work/again.log"; fail "the second build failed"; }
-for made in "$work"/package/*.deb "$upstream"; do
+for made in "$work"/package/*.deb "$upstream" "$work"/package/*.debian.tar.xz "$work"/package/*.dsc; do
     other="$work/again/elsewhere/$(basename "$made")"
     if ! cmp -s "$made" "$other"; then
         fail "$(basename "$made") differs between two builds: $(cmp "$made" "$other" 2>&1 | head -n 1)"
         command -v diffoscope >/dev/null && diffoscope "$made" "$other" | head -n 40
     fi
 done
-echo "reproducible: $(ls "$work"/package/*.deb | wc -l) packages and the upstream tarball bit for bit the same from another folder, time and umask"
+echo "reproducible: $(ls "$work"/package/*.deb | wc -l) packages, the upstream tarball and the source package bit for bit the same from another folder, time and umask (077)"
 grep -q 'tests passed' "$work/package/build.log" || fail "the package's build ran no tests"
 echo "the package's build: $(grep 'tests passed' "$work/package/build.log" | tr '\n' ' ')"
 

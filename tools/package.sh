@@ -21,12 +21,16 @@ work="$out/src"
 rm -rf "$work"
 tree="$work/dromlin-$upstream"
 mkdir -p "$tree"
+# In a checkout, the files it tracks and nothing else (no run's leftovers, no file of the
+# builder's); from an unpacked tarball, all of it.
 if [ -d "$here/.git" ] && command -v git >/dev/null; then
-    (cd "$here" && git ls-files -z -c -o --exclude-standard) |
-        (cd "$here" && xargs -0 cp --parents -t "$tree")
+    (cd "$here" && git ls-files -z -c) | (cd "$here" && xargs -0 cp --parents -t "$tree")
 else
     tar -C "$here" --exclude=./build --exclude='./obj-*' -cf - . | tar -C "$tree" -xf -
 fi
+# The same modes whoever builds it, whatever their umask: the source package keeps them.
+umask 022
+chmod -R u+rwX,go-w,go+rX "$tree"
 # The upstream tarball: the files in name order, dated by the changelog, owned by nobody in
 # particular, modes without the umask's say.
 mv "$tree/debian" "$work/debian"
