@@ -489,6 +489,19 @@ void giveToPlayer(const std::string &dir) {
     }
 }
 
+// Whether files can be handed to the player here: as root inside a user namespace (a rootless
+// container, reprotest's variations) the player's user does not exist and lchown fails.
+bool canGiveToPlayer(const std::string &dir) {
+    if (!ROOT) {
+        return true; // the player is the tests' own user: nothing to hand over
+    }
+    const std::string probe = dir + "/probe";
+    testing_support::writeFile(probe, "");
+    const bool can = lchown(probe.c_str(), PLAYER, PLAYER_GROUP) == 0;
+    std::remove(probe.c_str());
+    return can;
+}
+
 bool isLink(const std::string &path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -521,6 +534,9 @@ bool releaseTemporaries() {
 }
 
 TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
+    if (!canGiveToPlayer(dir.path())) {
+        GTEST_SKIP() << "root here cannot hand a file to another user (a user namespace)";
+    }
     struct Case {
         const char *what;
         void (*setUp)();   // in the case's directory, before it is given to the player
@@ -648,6 +664,9 @@ TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
 }
 
 TEST_F(Files, AKillDuringASaveLeavesTheOldValueOrTheNew) {
+    if (!canGiveToPlayer(dir.path())) {
+        GTEST_SKIP() << "root here cannot hand a file to another user (a user namespace)";
+    }
     // Through the rename, and in place where the directory takes no new file.
     std::mt19937 random(7);
     for (const bool readOnlyDirectory : {false, true}) {
