@@ -111,6 +111,20 @@ if [ -f "$core_deb" ]; then
     [ -z "$exported" ] || fail "the core exports more than retro_*: $exported"
     hardening-check "$so" | grep -q 'Stack protected: yes' || fail "the core is not hardened"
     echo "libretro-dromlin: $(dpkg-deb -f "$core_deb" Depends); $(nm -D --defined-only "$so" | grep -c ' retro_') entry points"
+    [ -f "$work/core/usr/lib/$triplet/libretro/dromlin.libretro" ] ||
+        fail "libretro-dromlin has no .libretro descriptor beside the core"
+    # The core's autopkgtest on the unpacked core, and on a core that draws nothing, where it
+    # must fail.
+    if command -v retroarch >/dev/null && command -v convert >/dev/null && command -v g++ >/dev/null; then
+        DROMLIN_CORE="$so" sh "$source/debian/tests/libretro" >"$work/core.log" 2>&1 ||
+            fail "the core's autopkgtest: $(tail -n 3 "$work/core.log")"
+        tail -n 2 "$work/core.log"
+        g++ -std=c++17 -shared -fPIC -I"$source" -o "$work/blank.so" "$source/tests/libretro/blank_core.cpp" &&
+            DROMLIN_CORE="$work/blank.so" sh "$source/debian/tests/libretro" >"$work/core.log" 2>&1 &&
+            fail "the core's autopkgtest passes on a core that draws nothing"
+    else
+        echo "the core's autopkgtest: not run here, for want of RetroArch, ImageMagick or g++"
+    fi
 else
     fail "no libretro-dromlin package"
 fi

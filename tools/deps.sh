@@ -26,7 +26,7 @@ debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
 x11="xvfb openbox xdotool wmctrl x11-apps x11-utils imagemagick xauth pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 checks="libgtest-dev clang-format xfonts-base vorbis-tools python3 curl unzip strace"
 release="$package $web $debiannode $x11 $checks libbenchmark-dev libsdl2-2.0-0 chromium npm
-      valgrind lintian desktop-file-utils appstream man-db devscripts"
+      valgrind lintian desktop-file-utils appstream man-db devscripts retroarch"
 sanitize="$play $x11 $checks clang libclang-rt-dev libsdl2-2.0-0"
 console="$play libgtest-dev"
 armel="$play $checks g++-arm-linux-gnueabi qemu-user-static"
