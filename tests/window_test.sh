@@ -98,6 +98,25 @@ if [ -n "$sdl" ]; then
     case $framed in *"= 0, 0, 0, 0" | *"not found"*) fail "full screen taken away: the window has no frame: $framed" ;; esac
     [ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ] || fail "full screen taken away: the window is not in the middle: at $1,$2, its frame at $5,$6"
 fi
+# The window comes back in the middle however full screen was entered: the window manager's
+# full screen asked for while in the game's own, then F11.
+press F11
+sleep 1.5
+window=$(find_window dromlin)
+wmctrl -i -r "$window" -b add,fullscreen
+sleep 1
+press F11
+i=0
+while [ $i -lt 20 ]; do
+    sleep 0.25
+    window=$(find_window dromlin)
+    set -- $(where)
+    { [ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ]; } && [ "$3 $4" = "1280 960" ] && break
+    i=$((i + 1))
+done
+echo "F11 after the window manager's full screen inside the game's own: $3 x $4 at $1,$2 (its frame at $5,$6)"
+[ "$3 $4" = "1280 960" ] || fail "after both full screens the window is $3 x $4"
+[ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ] || fail "after both full screens the window is not in the middle: at $1,$2, its frame at $5,$6"
 kill "$gamepid"
 wait "$gamepid" 2>/dev/null
 

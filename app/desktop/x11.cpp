@@ -28,6 +28,7 @@ struct XCalls {
     Status (*sendEvent)(Display *, Window, Bool, long, XEvent *);
     int (*flush)(Display *);
     int (*freeData)(void *);
+    int (*moveWindow)(Display *, Window, int, int);
 };
 
 // The X library's calls, or null where SDL has loaded none (or it lacks one).
@@ -49,7 +50,8 @@ const XCalls *xCalls() {
             call(calls.rootWindow, "XDefaultRootWindow") && call(calls.internAtom, "XInternAtom") &&
             call(calls.getProperty, "XGetWindowProperty") &&
             call(calls.changeProperty, "XChangeProperty") && call(calls.sendEvent, "XSendEvent") &&
-            call(calls.flush, "XFlush") && call(calls.freeData, "XFree");
+            call(calls.flush, "XFlush") && call(calls.freeData, "XFree") &&
+            call(calls.moveWindow, "XMoveWindow");
     }
     return found ? &calls : nullptr;
 }
@@ -94,6 +96,7 @@ bool windowOnX(SDL_SysWMinfo &wm, Window &window) {
 int wmlook;       // frames until the window manager's full screen is looked at
 int wmleftfull;   // frames of the second after the game left its own full screen
 bool wmconfirmed; // in the game's own full screen, the window manager has it in its state
+bool recentre;    // a leftover full-screen state was taken back: the window goes to the middle
 
 // ---- Full screen asked by the window manager ----
 // A window manager's own full screen (its key, or wmctrl) makes the window as large as the
@@ -132,6 +135,23 @@ bool wmFullscreen(bool takeBack) {
     }
     wm.info.x11.unlock_func();
     return full;
+}
+
+// The window in the middle of the display, where SDL puts a new one: a window manager that
+// gives back a full-screen state puts the window where it was before it, which after the
+// game's own full screen is the top left.
+void centreWindow() {
+    SDL_SysWMinfo wm;
+    Window window;
+    if (video == nullptr || displaywidth <= 0 || !windowOnX(wm, window)) {
+        return;
+    }
+    const XCalls *x = xCalls();
+    wm.info.x11.lock_func();
+    x->moveWindow(wm.info.x11.display, window, (displaywidth - video->w) / 2,
+                  (displayheight - video->h) / 2);
+    x->flush(wm.info.x11.display);
+    wm.info.x11.unlock_func();
 }
 
 } // namespace
@@ -204,9 +224,17 @@ void followWindowManager() {
         return;
     }
     wmconfirmed = false;
+    if (recentre) {
+        recentre = false;
+        centreWindow();
+    }
     wmleftfull = wmleftfull > 0 ? wmleftfull - 15 : 0;
-    if (wmFullscreen(true) && wmleftfull <= 0) {
-        toggleFullscreen();
+    if (wmFullscreen(true)) {
+        if (wmleftfull <= 0) {
+            toggleFullscreen();
+        } else if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") == nullptr) {
+            recentre = true; // the classic SDL, which does not centre it again itself
+        }
     }
 }
 
