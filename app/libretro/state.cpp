@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace dromlin {
 
@@ -78,9 +79,11 @@ template <typename T> struct UpTo {
 };
 struct Below {
     const std::size_t *size; // from 0 to one less than this
+    constexpr bool allows(std::uint32_t value) const { return value < *size; }
 };
 struct Mask {
     std::uint32_t bits; // no bit but these
+    constexpr bool allows(std::uint32_t value) const { return (value & ~bits) == 0; }
 };
 struct RowGenerator {};
 constexpr RowGenerator rowgenerator{};
@@ -140,7 +143,9 @@ template <typename T> constexpr void field(Walk &w, const char *name, T &value, 
     value = static_cast<T>(got);
 }
 
-constexpr void field(Walk &w, const char *name, std::uint32_t &value, Below kind) {
+// A word of the kinds that say which values they allow (Below, Mask).
+template <typename Kind, typename = decltype(std::declval<Kind>().allows(0u))>
+constexpr void field(Walk &w, const char *name, std::uint32_t &value, Kind kind) {
     if (w.counting(name, 1)) {
         return;
     }
@@ -149,19 +154,7 @@ constexpr void field(Walk &w, const char *name, std::uint32_t &value, Below kind
         return;
     }
     value = w.word(value);
-    w.fits = w.fits && value < *kind.size;
-}
-
-constexpr void field(Walk &w, const char *name, std::uint32_t &value, Mask kind) {
-    if (w.counting(name, 1)) {
-        return;
-    }
-    if (w.pass == Pass::CLEAR) {
-        value = 0;
-        return;
-    }
-    value = w.word(value);
-    w.fits = w.fits && (value & ~kind.bits) == 0;
+    w.fits = w.fits && kind.allows(value);
 }
 
 // The button states the game tracks, each up, held or pressed.

@@ -329,14 +329,11 @@ std::uint64_t hashOf(const std::vector<Value> &values, std::uint64_t hash) {
     return hash;
 }
 
-// From the state given: 600 frames of the scripted player, from frame 301 on; the hash of
-// every picture, every sample and the state at the end.
-std::uint64_t continueFrom(const std::vector<unsigned char> &state) {
-    if (!core.retro_unserialize(state.data(), state.size())) {
-        return 0;
-    }
+// Frames from to to of the scripted player; the hash of every picture, every sample and the
+// state at the end.
+std::uint64_t playAndHash(int from, int to) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (int f = 301; f <= 900; ++f) {
+    for (int f = from; f <= to; ++f) {
         scriptedPad(f);
         sound.clear();
         core.retro_run();
@@ -345,6 +342,11 @@ std::uint64_t continueFrom(const std::vector<unsigned char> &state) {
     }
     const std::vector<unsigned char> end = saveState();
     return hashOf(end.data(), end.size(), hash);
+}
+
+// From the state given: 600 frames of the scripted player, from frame 301 on.
+std::uint64_t continueFrom(const std::vector<unsigned char> &state) {
+    return core.retro_unserialize(state.data(), state.size()) ? playAndHash(301, 900) : 0;
 }
 
 // The committed state of an x86-64 core after 300 frames, and the hash of what follows it.
@@ -491,16 +493,7 @@ TEST_F(Frontend, AResetFromOneStatePlaysTheSameGameWhateverTheClock) {
     for (std::uint64_t &hash : hashes) {
         ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
         core.retro_reset();
-        hash = 0xcbf29ce484222325ULL;
-        for (int f = 201; f <= 800; ++f) {
-            scriptedPad(f);
-            sound.clear();
-            core.retro_run();
-            hash = hashOf(picture, hash);
-            hash = hashOf(sound, hash);
-        }
-        const std::vector<unsigned char> end = saveState();
-        hash = hashOf(end.data(), end.size(), hash);
+        hash = playAndHash(201, 800);
         // The clock answers otherwise for the second, and the files hold something else.
         std::ofstream(folder + "/Dromlin.score", std::ios::trunc) << "777\n\n";
         std::ofstream(folder + "/volume.setting", std::ios::trunc) << "90\n\n";
