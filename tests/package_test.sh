@@ -113,6 +113,9 @@ if [ -f "$core_deb" ]; then
     echo "libretro-dromlin: $(dpkg-deb -f "$core_deb" Depends); $(nm -D --defined-only "$so" | grep -c ' retro_') entry points"
     [ -f "$work/core/usr/lib/$triplet/libretro/dromlin.libretro" ] ||
         fail "libretro-dromlin has no .libretro descriptor beside the core"
+    addon=$work/core/usr/share/metainfo/org.dromlin.Dromlin.libretro.metainfo.xml
+    appstreamcli validate --no-net "$addon" >"$work/addon" 2>&1 ||
+        { cat "$work/addon"; fail "appstreamcli validate of the core's add-on metainfo"; }
     # The core's autopkgtest on the unpacked core, and on a core that draws nothing, where it
     # must fail.
     if command -v retroarch >/dev/null && command -v convert >/dev/null && command -v g++ >/dev/null; then
