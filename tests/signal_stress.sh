@@ -83,6 +83,12 @@ while [ $n -lt "$runs" ]; do
     done
     wait
 done
+# A run whose script wrote no verdict is said as such.
+n=0
+while [ $n -lt "$runs" ]; do
+    [ -s "$work/$n.verdict" ] || echo "no verdict written (the run's own script ended early)" >"$work/$n.verdict"
+    n=$((n + 1))
+done
 ok=$(cat "$work"/*.verdict | grep -cx ok)
 early=$(cat "$work"/*.verdict | grep -cx early)
 echo "$runs runs: $ok ended normally, $early were killed before SDL was started"

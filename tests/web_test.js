@@ -654,7 +654,9 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
         if (await g.read(running).catch(() => false)) break;
       }
       await g.until(running, null, 5000, "the game after a slow first visit");
-      const gone = await g.read(() => document.getElementById("loading").hidden);
+      // The word goes with the first frame, which a busy machine may draw a while after the
+      // game has started.
+      const gone = await g.until(() => document.getElementById("loading").hidden, null, 15000, "the first frame");
       const words = [...seen];
       console.log(`a slow first visit: ${words.length} loading words, from ${JSON.stringify(words[0])} to ${JSON.stringify(words[words.length - 1])}; gone at the game: ${gone}`);
       if (!words.some((w) => /^Loading the game: \d+ of \d+ kB$/.test(w))) fail(`a slow first visit: no loading word with its bytes: ${JSON.stringify(words)}`);
