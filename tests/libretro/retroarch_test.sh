@@ -57,6 +57,16 @@ retroarch_run() {
 # hashes NAME: "TICK HASH" for each frame the traced core ran in NAME.log, in the order run
 # (a tick comes again where a state was loaded).
 hashes() { sed -n 's/.*\[dromlin\] frame \([0-9]*\) state \([0-9a-f]*\)$/\1 \2/p' "$work/$1.log"; }
+# final_hashes NAME: the last hash of each tick in NAME.log, the frame as it stands once every
+# rollback or reload is done, into NAME.hashes.
+final_hashes() { hashes "$1" | awk '{ h[$1] = $2 } END { for (t in h) print t, h[t] }' | sort -n >"$work/$1.hashes"; }
+# compare_hashes A B FROM: over the ticks from FROM that both A and B ran, "BOTH DIFFER FIRST
+# LAST": how many, how many differ, the first that does, the last compared.
+compare_hashes() {
+    awk -v from="$3" 'NR == FNR { a[$1] = $2; next } $1 < from { next }
+        ($1 in a) { both++; last = $1; if (a[$1] != $2) { differ++; if (!first) first = $1 } }
+        END { printf "%d %d %d %d\n", both, differ, first, last }' "$work/$1.hashes" "$work/$2.hashes"
+}
 best_of() { head -n 1 "$work/$1/saves/Dromlin.score" 2>/dev/null || echo none; }
 # A quiet log: nothing of the core's went wrong (the null drivers' own complaints aside).
 quiet() {
@@ -134,19 +144,15 @@ grep -q 'joined as player 2' "$work/client.log" || fail "the client did not join
 for side in host client; do
     problems=$(quiet $side)
     [ -z "$problems" ] || fail "netplay $side: $problems"
-    # The last hash of each tick: the frame as it stands once every rollback is done.
-    hashes $side | awk '{ h[$1] = $2 } END { for (t in h) print t, h[t] }' | sort -n >"$work/$side.hashes"
+    final_hashes $side
 done
-# Every tick both sides ran, but for the last two seconds of the shorter (its last inputs may
-# still be predicted): RetroArch's own check resyncs a client that drifts without a word, so
-# the states themselves are compared.
-# The client's first frames are a game of its own, until it takes the host's state.
+# Every tick both sides ran from the client's join (its first frames are a game of its own,
+# until it takes the host's state), but for the last two seconds of the shorter (its last
+# inputs may still be predicted): RetroArch's own check resyncs a client that drifts without a
+# word, so the states themselves are compared.
 joined=$(hashes client | awk 'NR > 1 && $1 != prev + 1 { print $1; exit } { prev = $1 }')
 [ -n "$joined" ] || fail "netplay: the client never took the host's state"
-verdict=$(awk -v joined="${joined:-0}" 'NR == FNR { host[$1] = $2; next } $1 < joined { next }
-    ($1 in host) { both++; last = $1; if (host[$1] != $2) { differ++; if (!first) first = $1 } }
-    END { printf "%d %d %d %d\n", both, differ, first, last }' "$work/host.hashes" "$work/client.hashes")
-set -- $verdict
+set -- $(compare_hashes host client "${joined:-0}")
 [ "$1" -ge 1500 ] || fail "netplay: only $1 frames ran on both sides"
 [ "$2" = 0 ] || [ "$3" -gt $(($4 - 120)) ] || fail "netplay: $2 of $1 frames differ between host and client, from tick $3"
 echo "netplay: the client joined; $1 frames compared with the host's (a best of 1e+06 in its folder); $(grep -c 'connect(' "$work/connects") connections, all on this machine"
@@ -167,12 +173,9 @@ grep -q 'rewind buffer' "$work/again.log" || fail "no rewind: $(grep -i rewind "
 for run in first again; do
     problems=$(quiet $run)
     [ -z "$problems" ] || fail "state loaded again, $run run: $problems"
-    hashes $run | awk '{ h[$1] = $2 } END { for (t in h) print t, h[t] }' | sort -n >"$work/$run.hashes"
+    final_hashes $run
 done
-verdict=$(awk 'NR == FNR { then[$1] = $2; next }
-    ($1 in then) { both++; if (then[$1] != $2) { differ++; if (!first) first = $1 } }
-    END { printf "%d %d %d\n", both, differ, first }' "$work/first.hashes" "$work/again.hashes")
-set -- $verdict
+set -- $(compare_hashes first again 0)
 [ "$recorded" != none ] || fail "the recording saved no best"
 [ "$1" -ge 1000 ] || fail "the state loaded again ran only $1 of the recorded frames"
 [ "$2" = 0 ] || fail "the state loaded again played otherwise: $2 of $1 frames differ, from tick $3"
