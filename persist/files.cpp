@@ -44,6 +44,17 @@ bool bestunsaved;  // a new best waits for the lock (another game is saving)
 bool toldunsaved;  // a best that could not be saved is told once a game
 bool toldunlocked; // so is a folder where no lock can be had
 
+// Once a game: the best could not be saved, and why where there is more to say.
+void tellUnsaved(const char *why) {
+    if (toldunsaved) {
+        return;
+    }
+    toldunsaved = true;
+    const std::string kept = formatNumber(highscore);
+    say("the best score %s could not be saved in \"%s\"%s", kept.substr(0, kept.find('\n')).c_str(),
+        scorePath(), why);
+}
+
 // The save itself, the lock tried once: false when another game holds it (try again later).
 // The file keeps the higher of its best and this game's; the game keeps its own either way.
 bool trySavingBest() {
@@ -57,12 +68,7 @@ bool trySavingBest() {
     // Where another game's save holds as much or more, there is nothing to write.
     if (storedBestIsLower(stored)) {
         if (!writeNumberFile(scorePath(), highscore)) {
-            if (!toldunsaved) {
-                toldunsaved = true;
-                const std::string kept = formatNumber(highscore);
-                say("the best score %s could not be saved in \"%s\"",
-                    kept.substr(0, kept.find('\n')).c_str(), scorePath());
-            }
+            tellUnsaved("");
         } else if (got == Lock::NONE && !toldunlocked) {
             toldunlocked = true;
             say("no lock can be had beside \"%s\": two games saving at once may lose a best",
@@ -139,11 +145,8 @@ void finishSavingBest() {
             nanosleep(&moment, nullptr);
         }
     }
-    if (bestunsaved && !toldunsaved) {
-        toldunsaved = true;
-        const std::string kept = formatNumber(highscore);
-        say("the best score %s could not be saved in \"%s\": another game held it locked",
-            kept.substr(0, kept.find('\n')).c_str(), scorePath());
+    if (bestunsaved) {
+        tellUnsaved(": another game held it locked");
     }
     bestunsaved = false;
 }
