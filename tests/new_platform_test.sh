@@ -1,7 +1,7 @@
 #!/bin/sh
 # A new platform is its folder: a copy of the committed tree with one folder added, app/trivial/
-# (a stand-in that plays the frame headless on SDL's dummy drivers), configures and builds
-# with -DDROMLIN_PLATFORM=trivial, touching no shared file, and its game plays 600 frames and
+# (a stand-in that plays the frame headless on SDL's dummy drivers, and its suite), is built
+# and tested by ./tools/test trivial, touching no shared file: its game plays 600 frames and
 # ends as the game does; and no shared file names the platform.
 #   new_platform_test.sh SOURCE_DIR
 set -u
@@ -55,20 +55,27 @@ int main() {
     return 0;
 }
 EOF
-if cmake -S "$tree" -B "$work/build" -DDROMLIN_PLATFORM=trivial -DDROMLIN_TESTS=OFF \
-    -DDROMLIN_BENCH=OFF -DCMAKE_BUILD_TYPE=Release >"$work/cmake.log" 2>&1 &&
-    cmake --build "$work/build" -j"$(nproc)" --target dromlin >>"$work/cmake.log" 2>&1; then
-    mkdir "$work/play"
-    ln -s "$source/Media" "$work/play/Media"
-    game=$(find "$work/build" -name dromlin -type f -perm -u+x | head -n 1)
-    out=$(cd "$work/play" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${game:-none}" 2>&1)
-    echo "the trivial platform: $out"
-    case $out in "played 600 frames: score "*) ;; *) fail "the trivial platform's game: $out" ;; esac
-else
-    tail -n 20 "$work/cmake.log"
-    fail "a platform's folder alone does not build"
+# Its suite, declared in its folder: tools/test builds it and plays its game.
+cat >"$tree/app/trivial/suites.sh" <<'EOF2'
+suite trivial "g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev" "" ""
+build_trivial() {
+    cmake_build trivial dromlin -DDROMLIN_PLATFORM=trivial -DDROMLIN_TESTS=OFF -DDROMLIN_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=Release
+}
+check_trivial() { script_suite "its game" sh "$here/app/trivial/play.sh" "$here/build/trivial/app/trivial/dromlin"; }
+EOF2
+cat >"$tree/app/trivial/play.sh" <<'EOF2'
+out=$(cd "$(dirname "$0")/../.." && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$1" 2>&1)
+echo "the trivial platform: $out"
+case $out in "played 600 frames: score "*) ;; *) echo "FAIL: the trivial platform's game: $out"; exit 1 ;; esac
+EOF2
+(cd "$tree" && ./tools/test trivial >"$work/test.log" 2>&1)
+sed -n '/^== summary/,$p' "$work/test.log"
+if ! grep -qx 'trivial: passed, its game in [0-9]* s (built in [0-9]* s)' "$work/test.log"; then
+    tail -n 40 "$work/test.log"
+    fail "a platform's folder alone does not build and test"
 fi
 # No shared file names a platform by its name to build it: the new one's name is nowhere.
-named=$(cd "$tree" && grep -rl --exclude-dir=trivial --exclude=new_platform_test.sh -w trivial . | head -n 3)
+named=$(cd "$tree" && grep -rl --exclude-dir=trivial --exclude-dir=build --exclude=new_platform_test.sh -w trivial . | head -n 3)
 [ -z "$named" ] || fail "shared files name the platform: $named"
 finish "new platform"

@@ -122,7 +122,7 @@ if [ -f "$core_deb" ]; then
         DROMLIN_CORE="$so" sh "$source/debian/tests/libretro" >"$work/core.log" 2>&1 ||
             fail "the core's autopkgtest: $(tail -n 3 "$work/core.log")"
         tail -n 2 "$work/core.log"
-        g++ -std=c++17 -shared -fPIC -I"$source" -o "$work/blank.so" "$source/tests/libretro/blank_core.cpp" &&
+        g++ -std=c++17 -shared -fPIC -I"$source" -o "$work/blank.so" "$source/app/libretro/tests/blank_core.cpp" &&
             DROMLIN_CORE="$work/blank.so" sh "$source/debian/tests/libretro" >"$work/core.log" 2>&1 &&
             fail "the core's autopkgtest passes on a core that draws nothing"
     else

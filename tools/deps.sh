@@ -1,74 +1,35 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for playing ("play"), packaging ("package"),
-# the browser ("web"), the console's build ("gp2x"), the libretro core ("libretro"), building
-# and running every test ("test") or one suite's ("test-release", "test-gp2x", ...; only what
-# its build needs: "build-release", ...). Installs nothing when all are there; says what it
-# installs, and how far it got.
+# a list that a platform names (tools/deps.sh --lists names them all), building and running
+# every test ("test") or one suite's ("test-release", ...; only what its build needs:
+# "build-release", ...). The suites and the platforms' lists are declared by the platforms
+# (tools/suites.sh). Installs nothing when all are there; says what it installs, and how far
+# it got.
 #   tools/deps.sh LIST...
 set -eu
-play="g++ cmake make pkg-config git libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
-      libpng-dev zlib1g-dev"
-# The Debian source package's build: dpkg-buildpackage and debhelper, on build-essential.
-package="$play dpkg-dev debhelper build-essential file"
-web="g++ cmake make emscripten nodejs"
-# The libretro core: SDL 1.2's headers for its software SDL, zlib, and vorbisfile to decode
-# the song it carries.
-libretro="g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
-      zlib1g-dev libvorbis-dev"
-gp2x="gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib patch xz-utils bzip2
-      g++ cmake make pkg-config libpng-dev zip"
-# Debian's own Node.js, unpacked beside the builds for the browser test, needs the libraries
-# and the modules that its libnode108 depends on.
-debiannode="libuv1 libc-ares2 libicu72 libnghttp2-14 libbrotli1 node-acorn
-      node-cjs-module-lexer node-undici"
-# What the test suites use beyond the build, each suite only what its own tests run (the
-# union is "test"): X for the desktop tests, the media's tools, the checkers.
-x11="xvfb openbox xdotool wmctrl x11-apps x11-utils imagemagick xauth pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
-checks="libgtest-dev clang-format xfonts-base vorbis-tools python3 curl unzip strace"
-release="$package $web $debiannode $x11 $checks libbenchmark-dev libsdl2-2.0-0 chromium npm
-      valgrind lintian desktop-file-utils appstream man-db devscripts retroarch"
-sanitize="$play $x11 $checks clang libclang-rt-dev libsdl2-2.0-0"
-console="$play libgtest-dev"
-armel="$play $checks g++-arm-linux-gnueabi qemu-user-static"
-gp2xtests="$gp2x qemu-user-static vorbis-tools imagemagick unzip file"
-libretrotests="$libretro $checks libbenchmark-dev clang libclang-rt-dev retroarch imagemagick
-      xvfb g++-arm-linux-gnueabihf g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static"
-test="$release $sanitize $console $armel $gp2xtests $libretrotests"
-# What each suite's build needs, installed before the rest so that the suites build while the
-# checkers are still coming ("build-release", ...).
-buildrelease="$play libgtest-dev libbenchmark-dev"
-buildsanitize="$play libgtest-dev clang libclang-rt-dev"
-buildconsole="$play libgtest-dev"
-# (A cross build runs some of its own tools, the icons' maker for one, under the emulator.)
-buildarmel="$play g++-arm-linux-gnueabi qemu-user-static"
-buildlibretro="$libretro libgtest-dev libbenchmark-dev clang libclang-rt-dev g++-arm-linux-gnueabihf
-      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user-static"
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/suites.sh"
+if [ "${1:-}" = --lists ]; then
+    echo $lists test $(for s in $suites; do echo "test-$s build-$s"; done)
+    exit 0
+fi
 wanted=""
 for list in "$@"; do
+    case " $lists " in
+    *" $list "*) eval "wanted=\"\$wanted \${list_$list:-\$$list}\"" && continue ;;
+    esac
     case $list in
-    play) wanted="$wanted $play" ;;
-    package) wanted="$wanted $package" ;;
-    web) wanted="$wanted $web" ;;
-    gp2x) wanted="$wanted $gp2x" ;;
-    libretro) wanted="$wanted $libretro" ;;
-    test) wanted="$wanted $test" ;;
-    test-release) wanted="$wanted $release" ;;
-    test-sanitize) wanted="$wanted $sanitize" ;;
-    test-console) wanted="$wanted $console" ;;
-    test-armel) wanted="$wanted $armel" ;;
-    test-gp2x) wanted="$wanted $gp2xtests" ;;
-    test-libretro) wanted="$wanted $libretrotests" ;;
-    build-release) wanted="$wanted $buildrelease" ;;
-    build-sanitize) wanted="$wanted $buildsanitize" ;;
-    build-console) wanted="$wanted $buildconsole" ;;
-    build-armel) wanted="$wanted $buildarmel" ;;
-    build-gp2x) wanted="$wanted $gp2x" ;;
-    build-libretro) wanted="$wanted $buildlibretro" ;;
+    test) for s in $suites; do wanted="$wanted $(suite_field build_packages "$s") $(suite_field test_packages "$s")"; done ;;
+    test-* | build-*)
+        case " $suites " in *" ${list#*-} "*) ;; *) wanted="" && break ;; esac
+        field=test_packages
+        [ "${list%%-*}" = build ] && field=build_packages
+        wanted="$wanted $(suite_field "$field" "${list#*-}")" ;;
     *) wanted="" && break ;;
     esac
 done
 [ -n "$wanted" ] || {
-    echo "usage: tools/deps.sh play|package|web|gp2x|libretro|test|test-SUITE|build-SUITE..." >&2
+    echo "usage: tools/deps.sh LIST... (one of: $(sh "$0" --lists))" >&2
     exit 2
 }
 

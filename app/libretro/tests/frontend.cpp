@@ -350,8 +350,8 @@ std::uint64_t continueFrom(const std::vector<unsigned char> &state) {
 }
 
 // The committed state of an x86-64 core after 300 frames, and the hash of what follows it.
-const std::string STATE_FILE = DROMLIN_SOURCE_DIR "/tests/libretro/state-x86-64.bin";
-const std::string HASH_FILE = DROMLIN_SOURCE_DIR "/tests/libretro/state-x86-64.hash";
+const std::string STATE_FILE = DROMLIN_SOURCE_DIR "/app/libretro/tests/state-x86-64.bin";
+const std::string HASH_FILE = DROMLIN_SOURCE_DIR "/app/libretro/tests/state-x86-64.hash";
 
 class Frontend : public ::testing::Test {
   protected:
@@ -542,7 +542,7 @@ TEST_F(Frontend, NoWordOfAStateMakesTheCoreMisbehave) {
 
 // A state of the earlier layout's version is refused, and the game goes on as it was.
 TEST_F(Frontend, AStateOfAnEarlierVersionIsRefused) {
-    std::ifstream in(DROMLIN_SOURCE_DIR "/tests/libretro/state-x86-64-v1.bin", std::ios::binary);
+    std::ifstream in(DROMLIN_SOURCE_DIR "/app/libretro/tests/state-x86-64-v1.bin", std::ios::binary);
     const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
     ASSERT_FALSE(old.empty());
