@@ -11,10 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace dromlin {
 
@@ -70,13 +68,11 @@ void tellPlayback() {
 
 bool recordGame(const char *path) {
     // Tried at once, so that a player who cannot record hears of it before playing.
-    const int fd = openRecording(path, O_APPEND);
-    if (fd < 0) {
+    if (!canRecordInto(path)) {
         say("cannot record into %s: %s", path,
             errno == EINVAL || errno == ENXIO ? "not a regular file" : std::strerror(errno));
         return false;
     }
-    close(fd);
     recordpath = path;
     return true;
 }

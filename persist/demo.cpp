@@ -4,15 +4,13 @@
 // and checked before a playback begins.
 #include "game/game.h"
 #include "persist/persist.h"
+#include "persist/system.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dromlin {
 
@@ -132,13 +130,11 @@ std::vector<std::string> wordsOf(const std::string &line) {
     return words;
 }
 
-} // namespace
-
 int openRecording(const char *path, int flags) {
     // Without waiting, and a regular file only: a FIFO would wait for a reader, or block the
     // game on every line.
     const int fd =
-        open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | flags, 0644);
+        openFile(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | flags, 0644);
     struct stat info;
     if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         close(fd);
@@ -146,6 +142,16 @@ int openRecording(const char *path, int flags) {
         return -1;
     }
     return fd;
+}
+} // namespace
+
+bool canRecordInto(const char *path) {
+    const int fd = openRecording(path, O_APPEND);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
 }
 
 bool startRecording(const char *path, const char *game, unsigned seed) {
@@ -191,7 +197,7 @@ bool finishRecording(std::int64_t frames) {
     }
     std::fprintf(recording, "end %s %lld\n", numberText(highscore).c_str(),
                  static_cast<long long>(frames));
-    bool kept = std::fflush(recording) == 0 && fsync(fileno(recording)) == 0;
+    bool kept = std::fflush(recording) == 0 && syncFile(fileno(recording)) == 0;
     kept = std::fclose(recording) == 0 && kept;
     recording = nullptr;
     return kept;
@@ -200,7 +206,7 @@ bool finishRecording(std::int64_t frames) {
 std::string readDemo(const char *path) {
     const std::string where = std::string(path) + ":";
     // Opened without waiting, and a regular file only: a FIFO would wait for a writer.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return where + "1: cannot be read: " + std::strerror(errno);
     }

@@ -2,13 +2,12 @@
 // best saved without lowering another game's; and the game's own lines.
 #include "game/game.h"
 #include "persist/persist.h"
+#include "persist/system.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 #include <string>
-#include <unistd.h>
 
 namespace dromlin {
 
@@ -141,8 +140,7 @@ void finishSavingBest() {
     for (int tries = 0; bestunsaved && tries < 150; ++tries) {
         saveHighscore();
         if (bestunsaved) {
-            const timespec moment = {0, 20000000};
-            nanosleep(&moment, nullptr);
+            pauseBriefly();
         }
     }
     if (bestunsaved) {

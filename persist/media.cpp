@@ -1,11 +1,9 @@
 // The media files: the font strip and the music, opened from the media folder for whichever
 // layer loads them, without ever waiting on one.
 #include "persist/persist.h"
+#include "persist/system.h"
 
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dromlin {
 
@@ -38,7 +36,7 @@ std::FILE *openMediaFile(const char *name, bool png) {
         return builtinmedia(name); // the program's own: nothing to wait on or to check
     }
     const std::string path = mediafolder + "/" + name;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }

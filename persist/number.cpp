@@ -2,27 +2,48 @@
 // single precision however long it is, with bounded memory) and two line feeds. Its reading
 // is the same on every C library: glibc's, newlib's, musl's and the browser's alike.
 #include "persist/persist.h"
+#include "persist/system.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <locale.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dromlin {
 
 // ---- Reading ----
 
 namespace {
+
+// The double nearest a plain decimal number ("+ddd...e-ddd"). Windows's C library does not
+// round every one correctly; libstdc++'s from_chars does.
+double nearestDouble(const char *text) {
+#ifdef _WIN32
+    double d = 0.0;
+    const char *end = text + std::strlen(text);
+    const bool negative = *text == '-';
+    const auto [rest, error] = std::from_chars(text + 1, end, d);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the doubles: an exponent that large overflows, one that small underflows.
+        const char *e = std::strchr(text, 'e');
+        d = e != nullptr && e[1] != '-' ? HUGE_VAL : 0.0;
+    }
+    (void)rest;
+    return negative ? -d : d;
+#else
+    // The C locale's decimal point whatever the player's locale.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text, nullptr, c);
+#endif
+}
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -142,10 +163,8 @@ struct Scanner {
             text[n++] = '1';
         }
         std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "e%lld", power);
-        // The C locale's decimal point whatever the player's locale; the text is a plain
-        // decimal number by now, so strtod sees no "inf", "nan" or hexadecimal form.
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        const float value = settle(strtod_l(text, nullptr, c), power);
+        // A plain decimal number by now: no "inf", "nan" or hexadecimal form to convert.
+        const float value = settle(nearestDouble(text), power);
         // Underflow rounds to the nearest float (zero or subnormal); only overflow is refused.
         if (std::isinf(value)) {
             return false;
@@ -245,7 +264,7 @@ bool parseNumber(const char *text, std::size_t length, float &target) {
 
 void readNumberFile(const char *name, float &target) {
     // Non-blocking, and regular files only: a FIFO or a directory of that name is skipped.
-    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openFile(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return;
     }

@@ -138,9 +138,9 @@ const std::int32_t *demoFrameEvents(std::size_t frame, int &count);
 // Recording: the header (with highscore and volume as they are now); each frame's line,
 // flushed as it is written; the end line (with the best that the recorded rounds reach from
 // the header's), synced. False where the file cannot be written.
-// openRecording opens the file for it, with the flags added, without waiting: a regular file
-// or one it creates, never a FIFO or a device (-1, errno EINVAL); the caller closes it.
-int openRecording(const char *path, int flags);
+// canRecordInto tries the file without changing it: a regular file or one it creates, never a
+// FIFO or a device (false, errno EINVAL), opened without waiting.
+bool canRecordInto(const char *path);
 bool startRecording(const char *path, const char *game, unsigned seed);
 void recordFrame(std::int32_t ms, const std::int32_t *events, int count);
 bool isRecording();

@@ -8,10 +8,8 @@
 #
 # The toolchain is Debian's arm-none-eabi gcc and newlib, whose default multilib is ARMv4T
 # soft float. SDL 1.2, SDL_mixer, Tremor (the integer Vorbis decoder), libogg, libpng and zlib
-# are built from Debian's source packages, fetched with a private apt configuration in
-# OUT/apt that leaves the machine's own untouched; apt checks them against the signed
-# archive. Our SDL drivers (app/console/gp2x/sdl) join SDL, and our PNG loader answers the
-# game's one SDL_image call; pkg-config files in OUT/lib/pkgconfig describe the result. The
+# are built from Debian's source packages (tools/debian-sources.sh). Our SDL drivers
+# (app/console/gp2x/sdl) join SDL, and our PNG loader answers the game's one SDL_image call; pkg-config files in OUT/lib/pkgconfig describe the result. The
 # libraries are built once per OUT, and again when this script or what they are built with
 # changes; our drivers are rebuilt every time. The game itself, with our system layer in
 # place of libgloss (app/console/gp2x/linux.c), comes from the one CMake description, built
@@ -26,31 +24,7 @@ jobs=$(nproc)
 layer=$here/app/console/gp2x
 
 # ---- Sources ----
-apt_dir=$out/apt
-fetch() { # PACKAGE[=VERSION]... : the source packages, into $out/downloads
-    if [ ! -f "$apt_dir/apt.conf" ]; then
-        mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources"
-        for list in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$list" ] && sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt_dir/sources/$(basename "$list")"
-        done
-        for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-            [ -f "$list" ] && sed -n 's/^deb /deb-src /p' "$list" >>"$apt_dir/sources/src.list"
-        done
-        cat >"$apt_dir/apt.conf.new" <<EOF
-Dir::Etc::SourceList "$apt_dir/sources/src.list";
-Dir::Etc::SourceParts "$apt_dir/sources";
-Dir::State::Lists "$apt_dir/lists";
-Dir::Cache "$apt_dir/cache";
-Debug::NoLocking "true";
-APT::Sandbox::User "$(id -un)";
-EOF
-        touch "$apt_dir/sources/src.list"
-        APT_CONFIG=$apt_dir/apt.conf.new apt-get update -qq
-        mv "$apt_dir/apt.conf.new" "$apt_dir/apt.conf"
-    fi
-    mkdir -p "$out/downloads"
-    (cd "$out/downloads" && APT_CONFIG=$apt_dir/apt.conf apt-get source -qq --download-only "$@")
-}
+fetch() { sh "$here/tools/debian-sources.sh" "$out" "$@"; }
 # Debian's changes to SDL and SDL_mixer carry security fixes, so those come whole; of the
 # others the upstream source is enough (and all the registry serves of libpng: the security
 # suite's changes to it are not there).

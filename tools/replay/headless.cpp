@@ -7,9 +7,22 @@
 
 namespace dromlin {
 
+namespace {
+// Only where the caller chose none.
+void defaultDriver(const char *name) {
+    if (std::getenv(name) == nullptr) {
+#ifdef _WIN32
+        _putenv_s(name, "dummy");
+#else
+        setenv(name, "dummy", 0);
+#endif
+    }
+}
+} // namespace
+
 bool openHeadlessScreen(Uint32 subsystems) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    defaultDriver("SDL_VIDEODRIVER");
+    defaultDriver("SDL_AUDIODRIVER");
     if (SDL_Init(subsystems | SDL_INIT_VIDEO) < 0 ||
         (screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_SWSURFACE)) == nullptr) {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());

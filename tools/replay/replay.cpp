@@ -17,6 +17,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 using namespace dromlin;
 
@@ -42,11 +46,8 @@ void needScreen() {
     }
     // SDL's handlers only queue a quit event, which the tool never reads: SIGINT and SIGTERM
     // end it at once, as before the screen.
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 struct Script {
@@ -183,7 +184,12 @@ void execute(const Script &s) {
 
 } // namespace
 
-int main() {
+int main(int, char **) { // the arguments SDL wants of its main on some systems
+#ifdef _WIN32
+    // The bytes as they are: no line end turned into CR LF or back.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     loadHighscore();
 
     Script script;

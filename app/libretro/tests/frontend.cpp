@@ -542,7 +542,8 @@ TEST_F(Frontend, NoWordOfAStateMakesTheCoreMisbehave) {
 
 // A state of the earlier layout's version is refused, and the game goes on as it was.
 TEST_F(Frontend, AStateOfAnEarlierVersionIsRefused) {
-    std::ifstream in(DROMLIN_SOURCE_DIR "/app/libretro/tests/state-x86-64-v1.bin", std::ios::binary);
+    std::ifstream in(DROMLIN_SOURCE_DIR "/app/libretro/tests/state-x86-64-v1.bin",
+                     std::ios::binary);
     const std::vector<unsigned char> old((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
     ASSERT_FALSE(old.empty());

@@ -9,7 +9,7 @@
 # played the first time; and strace sees no connection but to this machine.
 #   retroarch_test.sh CORE TRACED_CORE INFO REPLAY MEDIA_DIR SAMEPICTURE
 set -u
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../../tests/lib.sh"
 core=$(abs "$1") traced=$(abs "$2") info=$(abs "$3") replay=$(abs "$4") media=$(abs "$5")
 same=$(abs "$6")
 needs retroarch convert strace
