@@ -15,17 +15,6 @@ namespace dromlin {
 
 namespace {
 
-std::wstring wide(const char *utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (n <= 0) {
-        return std::wstring();
-    }
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &out[0], n);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
-
 constexpr int TEMPORARIES = 8;
 std::string temporaryName(const char *target, int n) {
     return std::string(target) + TEMPORARY_SUFFIX + (n < 0 ? "" : "." + std::to_string(n));
@@ -45,7 +34,7 @@ bool putBytes(HANDLE file, float value) {
 HANDLE writeSynced(const char *target, float value, std::string &temporary) {
     for (int n = 0; n < TEMPORARIES; ++n) {
         temporary = temporaryName(target, n);
-        const HANDLE file = CreateFileW(wide(temporary.c_str()).c_str(), GENERIC_WRITE | DELETE,
+        const HANDLE file = CreateFileW(wideName(temporary.c_str()).c_str(), GENERIC_WRITE | DELETE,
                                         FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
@@ -83,8 +72,30 @@ bool holdsASavedNumber(HANDLE file) {
 
 } // namespace
 
+std::wstring wideName(const char *utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (n <= 0) {
+        return std::wstring();
+    }
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &out[0], n);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return out;
+}
+
+std::string utf8Name(const wchar_t *wide) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) {
+        return std::string();
+    }
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return out;
+}
+
 int openFile(const char *name, int flags, int mode) {
-    const std::wstring path = wide(name);
+    const std::wstring path = wideName(name);
     if (path.empty()) {
         errno = ENOENT;
         return -1;
@@ -111,7 +122,7 @@ bool writeTemporary(const char *name, float value, std::string &path) {
 void removeStaleTemporaries(const char *name) {
     for (int n = -1; n < TEMPORARIES; ++n) {
         const HANDLE file =
-            CreateFileW(wide(temporaryName(name, n).c_str()).c_str(), GENERIC_READ | DELETE, 0,
+            CreateFileW(wideName(temporaryName(name, n).c_str()).c_str(), GENERIC_READ | DELETE, 0,
                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             continue;
@@ -131,7 +142,7 @@ void removeStaleTemporaries(const char *name) {
 // directory, a link) is not written at all; one it may write but not replace (held open by
 // a program that did not share its deletion) is rewritten in place.
 bool writeNumberFile(const char *name, float value) {
-    const std::wstring target = wide(name);
+    const std::wstring target = wideName(name);
     if (target.empty()) {
         return false;
     }
@@ -147,7 +158,7 @@ bool writeNumberFile(const char *name, float value) {
     std::string temporary;
     const HANDLE file = writeSynced(name, value, temporary);
     if (file != INVALID_HANDLE_VALUE) {
-        const bool moved = MoveFileExW(wide(temporary.c_str()).c_str(), target.c_str(),
+        const bool moved = MoveFileExW(wideName(temporary.c_str()).c_str(), target.c_str(),
                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (!moved) {
             FILE_DISPOSITION_INFO gone = {TRUE};
@@ -172,7 +183,7 @@ bool writeNumberFile(const char *name, float value) {
 // The lock file's first byte, taken without waiting; closing fd lets it go.
 Lock lockFolderOf(const char *, const char *lockfile, int &fd) {
     fd = -1;
-    const HANDLE file = CreateFileW(wide(lockfile).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(wideName(lockfile).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
+#include <string>
 // Windows has no FIFOs to block on and no links that an open follows unasked; a handle is
 // never inherited (openFile).
 #define O_NONBLOCK 0
@@ -20,6 +21,9 @@ namespace dromlin {
 
 // openFile is open; pauseBriefly waits a fiftieth of a second.
 #ifdef _WIN32
+// A UTF-8 name as the system's UTF-16 (empty where it is not UTF-8), and back.
+std::wstring wideName(const char *utf8);
+std::string utf8Name(const wchar_t *wide);
 int openFile(const char *name, int flags, int mode = 0);
 inline int syncFile(int fd) {
     return _commit(fd);

@@ -3,7 +3,9 @@
 # --play of the demo in the window, which reaches the recorded best score and count of frames
 # and writes neither of the player's files; the replay tool's demo command plays it to the
 # same end. Then the bad demos: each gives one line naming the file and the line, status 2.
-#   demo_test.sh DROMLIN REPLAY MEDIA_DIR
+# A playback is stopped by SIGTERM, or with "window" (where the system has no signals) by
+# closing its window.
+#   demo_test.sh DROMLIN REPLAY MEDIA_DIR [window]
 set -u
 . "$(dirname "$0")/lib.sh"
 game=$(abs "$1") replay=$(abs "$2") media=$(abs "$3")
@@ -110,11 +112,19 @@ kill "$reader" 2>/dev/null
     fail "--record into a FIFO with a reader (status $fs): $(head -c 200 "$work/fifo.out")"
 echo "record into a FIFO: $(cat "$work/fifo.out")"
 
-# A playback stopped before its end (here by SIGTERM) says so and ends with a status of its own.
-launch "$work/home" "$work/stop.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --play "$good"
-kill_at_exit "$gamepid"
-sleep 1
-kill -TERM "$gamepid"
+# A playback stopped before its end says so and ends with a status of its own.
+if [ "${4:-}" = window ]; then
+    needs wmctrl
+    launch "$work/home" "$work/stop.log" SDL_AUDIODRIVER=dummy "$game" --play "$good"
+    kill_at_exit "$gamepid"
+    window=$(find_window dromlin) && sleep 1 && wmctrl -i -c "$window" ||
+        fail "no window to close: $(head -c 300 "$work/stop.log")"
+else
+    launch "$work/home" "$work/stop.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --play "$good"
+    kill_at_exit "$gamepid"
+    sleep 1
+    kill -TERM "$gamepid"
+fi
 status=none
 ended "$gamepid" 100 || fail "the stopped playback did not end"
 [ "$status" = 3 ] && grep -q 'playback stopped at frame' "$work/stop.log" ||

@@ -1,19 +1,106 @@
 #!/bin/sh
-# The Windows build (tools/windows-build.sh) under Debian's Wine, in a prefix of its own:
-#   - the replay tool plays and draws the committed traces exactly as recorded.
+# The Windows build (tools/windows-build.sh) under Debian's Wine, in a prefix of its own whose
+# user's name is not ASCII (so that the player's folder is one too):
+#   - the replay tool plays and draws the committed traces exactly as recorded;
+#   - recorded games as on Linux (tests/demo_test.sh): recorded in the window, played back
+#     to the same end by the game and by the replay tool, every bad demo refused with its
+#     line, a playback stopped by closing its window;
+#   - the game from the zip, unpacked: on a 1280 x 800 display the window is 640 x 480 inside
+#     its frame, the arrow keys (pressed as a person would) steer, Page Up sets the volume,
+#     Escape ends it with status 0, and the best score and the volume are in the user's
+#     %APPDATA%\dromlin; a second start reads them back;
+#   - a score file that is a folder, or garbage, and a missing font: the game plays, says
+#     what it lacks, and loses nothing else.
 #   windows_check.sh SOURCE_DIR BUILD_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
 source=$(abs "$1")
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "SKIP: no wine64"; exit 77; }
+needs Xvfb xdotool wmctrl unzip
 build=$(abs "$2")
 with_work_dir
 # A fresh prefix, quiet; its server ends with the test.
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-on_exit() { /usr/lib/wine/wineserver -k 2>/dev/null; }
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" USER="Zoë Łódź 山田"
+# The prefix's server, and the desktop process it starts, keep the display of the program
+# that started them: ended after each part, so that the next one's display is theirs.
+endwine() { /usr/lib/wine/wineserver -k 2>/dev/null; /usr/lib/wine/wineserver -w 2>/dev/null; }
+on_exit() { endwine; }
 "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "no Wine prefix"; finish windows; }
+endwine
+appdata="$WINEPREFIX/drive_c/users/$USER/AppData/Roaming"
+[ -d "$appdata" ] || { fail "the prefix has no $appdata"; finish windows; }
 
+echo "== the replay tool"
 DROMLIN_EMULATOR=$wine sh "$source/tests/trace_check.sh" "$build/cmake/dromlin-replay.exe" "$source/Media" ||
     fail "the replay tool under Wine"
+endwine
+
+echo "== recorded games"
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && unzip -q "$build/dromlin-windows.zip") || fail "the zip cannot be unpacked"
+game=$work/unpacked/dromlin/dromlin.exe
+DROMLIN_EMULATOR=$wine sh "$source/tests/demo_test.sh" "$game" "$build/cmake/dromlin-replay.exe" \
+    "$source/Media" window || fail "recorded games under Wine"
+endwine
+
+echo "== the game"
+start_xvfb "$work" 1280x800x24
+export DROMLIN_EMULATOR=$wine
+mkdir "$work/start"
+# started from a folder of its own, as Explorer starts it: the files still go to %APPDATA%
+play() { # WHAT: a game in the window: steered both ways, the volume up, Escape
+    launch "$work/unpacked/dromlin" "$work/$1.log" SDL_AUDIODRIVER=dummy "$game" --record "$work/$1.demo"
+    kill_at_exit "$gamepid"
+    window=$(find_window dromlin) || { fail "$1: no window: $(head -c 300 "$work/$1.log")"; return 1; }
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    for key in Left Right; do
+        xdotool keydown "$key"
+        sleep 0.7
+        xdotool keyup "$key"
+    done
+    press Page_Up
+    size=$(xwininfo -id "$window" | sed -n 's/^ *Width: \([0-9]*\)$/\1/p; s/^ *Height: \([0-9]*\)$/x\1/p' | tr -d '\n')
+    # The ball left alone until the bars carry it off: a round ends, and its best is saved.
+    sleep 8
+    leaves_on_escape "$gamepid" "$1"
+}
+play first && { [ "$size" = 640x480 ] || fail "the window is $size, not 640x480"; }
+grep -q '^f [0-9]* .*d2' "$work/first.demo" && grep -q '^f [0-9]* .*d6' "$work/first.demo" ||
+    fail "the arrow keys did not steer: $(grep -c '^f ' "$work/first.demo" 2>/dev/null) frames, no d2 and d6"
+best=$(head -n 1 "$appdata/dromlin/Dromlin.score" 2>/dev/null)
+volume=$(head -n 1 "$appdata/dromlin/volume.setting" 2>/dev/null)
+echo "after the first game: best '$best', volume '$volume' in %APPDATA%\\dromlin"
+[ -n "$best" ] || fail "no best score in $appdata/dromlin"
+# Page Up from the default 30 %
+awk -v v="${volume:-0}" 'BEGIN { exit !(v > 30) }' || fail "the volume set is not in $appdata/dromlin ('$volume')"
+[ ! -e "$work/unpacked/dromlin/Dromlin.score" ] || fail "the files went beside the program"
+play second
+header=$(sed -n 's/^best //p' "$work/second.demo")
+[ "$(awk -v n="$header" 'BEGIN { printf "%g", n }')" = "$best" ] ||
+    fail "the second game did not read the best back ('$header', not '$best')"
+
+echo "== bad files"
+rm -rf "$appdata/dromlin"
+mkdir -p "$appdata/dromlin/Dromlin.score"
+printf 'garbage\n' >"$appdata/dromlin/volume.setting"
+play folder
+grep -q 'best' "$work/folder.log" || fail "a score file that is a folder: nothing said ($(head -c 300 "$work/folder.log"))"
+[ "$(head -n 1 "$appdata/dromlin/volume.setting")" != garbage ] || fail "a garbage volume file was not replaced"
+[ -d "$appdata/dromlin/Dromlin.score" ] || fail "the folder in the score file's place is gone"
+echo "a folder as the score file: $(grep dromlin: "$work/folder.log" | head -n 2 | tr '\n' ' ')"
+mkdir "$work/nofont"
+cp "$game" "$work/nofont/"
+mkdir "$work/nofont/Media"
+cp "$source/Media/Harrowlight.ogg" "$work/nofont/Media/"
+launch "$work/nofont" "$work/nofont.log" SDL_AUDIODRIVER=dummy "$work/nofont/dromlin.exe"
+kill_at_exit "$gamepid"
+if window=$(find_window dromlin); then
+    sleep 1
+    leaves_on_escape "$gamepid" "the game without its font"
+    grep -q 'media are not' "$work/nofont.log" || fail "a missing font: nothing said ($(head -c 300 "$work/nofont.log"))"
+else
+    fail "without its font the game does not start: $(head -c 300 "$work/nofont.log")"
+fi
 finish windows

@@ -26,7 +26,7 @@ if [ ! -f "$out/downloads/.done" ]; then
     fetch --tar-only sdl-image1.2 libogg libvorbis libpng1.6 zlib=1:1.2.13.dfsg-1
     touch "$out/downloads/.done"
 fi
-key=$(cat "$0" | sha256sum)
+key=$(sed -n "/^# ---- The libraries/,/^# What the game links/p" "$0" | sha256sum)
 if [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then
     rm -rf "$out/src" "$out/lib" "$out/include" "$out/bin" "$out/share"
     mkdir -p "$out/src"
@@ -112,6 +112,29 @@ echo "dromlin: building the game for Windows"
 cmake -S "$here" -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows.cmake" \
     -DDROMLIN_WINDOWS_LIBS="$out" -DCMAKE_BUILD_TYPE=Release -DDROMLIN_WERROR=ON \
     -DDROMLIN_TESTS=OFF -DDROMLIN_BENCH=OFF >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log" >&2; exit 1; }
-cmake --build "$out/cmake" -j"$jobs" --target dromlin-replay >>"$out/cmake.log" 2>&1 ||
+cmake --build "$out/cmake" -j"$jobs" --target dromlin dromlin-replay >>"$out/cmake.log" 2>&1 ||
     { tail -n 40 "$out/cmake.log" >&2; exit 1; }
-echo "dromlin: built $out/cmake/dromlin-replay.exe"
+
+# The zip: a folder to unpack anywhere and play from, with nothing to install. What is linked
+# into the program comes with its licence: SDL's (the LGPL; its source is Debian's package
+# libsdl1.2, and the program relinks with another SDL from the objects of OUT/cmake), the
+# other libraries', and the compiler's runtime (GCC's, mingw-w64's).
+zip=$out/zip/dromlin
+rm -rf "$out/zip" "$out/dromlin-windows.zip"
+mkdir -p "$zip/Media" "$zip/licences"
+cp "$out/cmake/dromlin.exe" "$zip/"
+$host-strip "$zip/dromlin.exe"
+cp "$here/Media/fontimage.png" "$here/Media/Harrowlight.ogg" "$zip/Media/"
+cp "$here/dist/windows-readme.txt" "$zip/README.txt"
+cp "$here/LICENSE" "$zip/licences/dromlin.txt"
+cp "$src/sdl/COPYING" "$zip/licences/SDL.txt"
+cp "$src/mixer/COPYING" "$zip/licences/SDL_mixer.txt"
+cp "$src/image/COPYING" "$zip/licences/SDL_image.txt"
+cp "$src/ogg/COPYING" "$zip/licences/libogg.txt"
+cp "$src/vorbis/COPYING" "$zip/licences/libvorbis.txt"
+cp "$src/png/LICENSE" "$zip/licences/libpng.txt"
+cp "$src/zlib/LICENSE" "$zip/licences/zlib.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$zip/licences/gcc-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$zip/licences/mingw-w64.txt"
+(cd "$out/zip" && find dromlin -exec touch -d @0 {} + && zip -q -r -X "$out/dromlin-windows.zip" dromlin)
+echo "dromlin: built $out/cmake/dromlin.exe and $out/cmake/dromlin-replay.exe; to play, $out/dromlin-windows.zip"

@@ -9,35 +9,11 @@
 
 #include <SDL_mixer.h>
 #include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
 
 namespace dromlin {
 
 const bool KEYS_STAND_IN = true;
 const bool CRASHES_HAND_OVER = false; // the desktop's crash is the system's to report
-
-namespace {
-
-// Without a sound device ALSA's library prints lines of its own for every device SDL tries;
-// the game says in one line of its own that it plays without sound (see presentFrame).
-// Where the library is there, its messages go nowhere; SDL, which loads it later, gets the
-// same library.
-extern "C" void ignoreAlsa(const char *, int, const char *, int, const char *, ...) {}
-
-void quietenAlsa() {
-    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-    if (alsa == nullptr) {
-        return;
-    }
-    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
-    auto *setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (setHandler != nullptr) {
-        setHandler(ignoreAlsa);
-    }
-}
-
-} // namespace
 
 void preparePlatform() {
     chooseFolders();
@@ -50,15 +26,15 @@ void preparePlatform() {
     // picture of this size. Ours is already scaled, so SDL 2's plain software path, which is
     // what the classic SDL 1.2 does (and which ignores these two), is the cheap one. The
     // player's own environment still decides where it says anything.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setDefault("SDL_RENDER_DRIVER", "software");
+    setDefault("SDL_FRAMEBUFFER_ACCELERATION", "0");
     // The window in the middle of the display, also when it comes back from full screen
     // (classic SDL otherwise puts it back at the top left).
-    setenv("SDL_VIDEO_CENTERED", "1", 0);
+    setDefault("SDL_VIDEO_CENTERED", "1");
     // On sdl12-compat, every pad that SDL 2 knows in its game-controller order, whose buttons
     // are then known (pads.cpp).
-    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
-    quietenAlsa();
+    setDefault("SDL12COMPAT_USE_GAME_CONTROLLERS", "1");
+    quietenSound();
 }
 
 const char *mediaFolder() {

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <string>
+#include <vector>
 
 namespace dromlin {
 
@@ -53,14 +54,14 @@ void noticeFocus();
 // While away: the last picture with "paused", silent, until the player is back.
 void waitWhileAway();
 
-// ---- What the kernel says a pad's buttons are (padcodes.cpp) ----
+// ---- What the system says a pad's buttons are (padcodes.cpp on Linux, windows.cpp) ----
 enum class PadRole : unsigned char { NONE, START, BACK, LOUDER, QUIETER, UP, DOWN, LEFT, RIGHT };
 enum class PadAxisRole : unsigned char { OTHER, STEER, DPAD_X, DPAD_Y };
-// The roles of the buttons and axes of the pad whose device is open as fd (the kernel's
-// joystick device or an event device), in SDL's numbering; false where the device says
-// nothing of what its buttons are (a generic joystick's codes, BTN_TRIGGER, BTN_THUMB, ...,
-// as cheap pads and arcade sticks give, name no Start).
-bool kernelRoles(int fd, PadRole *buttons, int buttoncount, PadAxisRole *axes, int axiscount);
+// Opens pad i (null where it cannot be); known where the system says what its buttons are,
+// their roles and its axes' then in SDL's numbering (a generic joystick's codes, BTN_TRIGGER,
+// BTN_THUMB, ..., as cheap pads and arcade sticks give, name no Start, and say nothing).
+SDL_Joystick *openPad(int i, PadRole *buttons, int buttoncount, PadAxisRole *axes, int axiscount,
+                      bool &known);
 
 // ---- The pads (pads.cpp) ----
 // Every pad there at start (SDL 1.2 sees none plugged in later).
@@ -68,7 +69,31 @@ void openPads();
 // The pads' events out of the queue, as the console's buttons.
 void translatePads();
 
-// ---- The window system's extras (x11.cpp; on a system without X they do nothing) ----
+// ---- What the system gives beyond SDL 1.2 (linux.cpp, windows.cpp) ----
+long long steadyNs(); // a clock that only goes forward, in nanoseconds
+void sleepUntil(long long ns);
+// The environment's setting, where the player's own environment has none.
+void setDefault(const char *name, const char *value);
+extern const char FOLDER_SEPARATORS[]; // what separates a path's folders
+extern const char PLAYER_FOLDER[];     // the player's folder as the player knows it
+// Whether a game started in its own folder (one with the game's Media) keeps its files there,
+// as on the console, rather than in the player's folder.
+extern const bool GAMES_FOLDER_KEEPS_FILES;
+bool isFile(const std::string &path);
+bool isFolder(const std::string &path);
+bool makeFolder(const std::string &path); // true where it is there now
+bool canWriteIn(const std::string &folder);
+std::string realPath(const std::string &path); // path itself where it has none
+std::string programFolder();                   // empty where it cannot be known
+// The player's folders for the files, the first that can be made and written being the one.
+std::vector<std::string> playerFolders();
+// The sound library's own messages kept quiet: the game says in a line of its own what it
+// lacks.
+void quietenSound();
+// After a new window mode: the window in the middle of the display again.
+void recentreWindow();
+
+// ---- The window system's extras (x11.cpp, windows.cpp; without X they do nothing) ----
 // The work area the window manager gives windows into workwidth and workheight (the whole
 // display where it says nothing).
 void readWorkArea();

@@ -5,8 +5,6 @@
 #include "gfx/gfx.h"
 
 #include <SDL_mixer.h>
-#include <cerrno>
-#include <ctime>
 
 namespace dromlin {
 
@@ -16,19 +14,13 @@ constexpr long long FRAME_NS = 1000000000LL / 60;
 long long anchor = -1; // the clock's start, re-set whenever the game falls behind
 long long ticksince;   // frames since the anchor: deadline = anchor + ticksince / 60 s
 
-long long nowNs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 } // namespace
 
 // Deadlines are counted from the anchor, not added up, so they never drift; a game that has
 // fallen a whole frame behind starts a new count at once rather than rushing frames out to
 // catch up.
 void waitForDeadline() {
-    const long long now = nowNs();
+    const long long now = steadyNs();
     ++ticksince;
     long long deadline = anchor + ticksince * 1000000000LL / 60;
     if (anchor < 0 || now > deadline + FRAME_NS) {
@@ -36,11 +28,7 @@ void waitForDeadline() {
         ticksince = 0;
         return;
     }
-    timespec until;
-    until.tv_sec = static_cast<time_t>(deadline / 1000000000LL);
-    until.tv_nsec = static_cast<long>(deadline % 1000000000LL);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    sleepUntil(deadline);
 }
 
 void restartPace() {

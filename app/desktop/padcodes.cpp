@@ -1,11 +1,19 @@
-// What the kernel says a pad's buttons and axes are: the BTN_ and ABS_ codes of the device SDL
-// reads, the joystick device's maps or the event device's keys, in the numbering SDL gives
-// them. Apart from the rest of the desktop, whose button names the kernel's headers take.
+// What Linux says a pad's buttons and axes are: on the classic SDL 1.2 the BTN_ and ABS_
+// codes of the device SDL reads, the joystick device's maps or the event device's keys, in
+// the numbering SDL gives them; on sdl12-compat, SDL 2's own knowledge of the pad (its
+// game-controller order, which HIDAPI's pads come in too), else the codes of the device SDL 2
+// names. Apart from the rest of the desktop, whose button names the kernel's headers take.
 #include "app/desktop/desktop.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <linux/input.h>
 #include <linux/joystick.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dromlin {
@@ -88,7 +96,53 @@ bool codesOfEventDevice(int fd, std::vector<int> &buttons, std::vector<int> &axe
     return true;
 }
 
-} // namespace
+// The process's open files.
+std::vector<int> openFiles() {
+    std::vector<int> fds;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] != '.' && fd != dirfd(dir)) { // not the listing's own
+                fds.push_back(fd);
+            }
+        }
+        closedir(dir);
+    }
+    return fds;
+}
+
+// ---- What SDL 2 says, under sdl12-compat ----
+
+struct Sdl2 {
+    void *library;
+    SDL_bool (*isGameController)(int);
+    const char *(*pathForIndex)(int); // SDL 2.24 and later
+};
+Sdl2 sdl2() {
+    Sdl2 calls{};
+    if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") == nullptr) {
+        return calls; // the classic SDL 1.2
+    }
+    calls.library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (calls.library != nullptr) {
+        calls.isGameController =
+            reinterpret_cast<SDL_bool (*)(int)>(dlsym(calls.library, "SDL_IsGameController"));
+        calls.pathForIndex = reinterpret_cast<const char *(*)(int)>(
+            dlsym(calls.library, "SDL_JoystickPathForIndex"));
+    }
+    return calls;
+}
+
+// SDL 2's game-controller order, in which sdl12-compat gives every pad SDL 2 has a mapping
+// for (and HIDAPI's pads come): A B X Y Back Guide Start, the sticks' buttons, the
+// shoulders, the d-pad up, down, left and right; the left stick's x first of the axes.
+void learnControllerOrder(PadRole *buttons, PadAxisRole *axes) {
+    using R = PadRole;
+    const R order[] = {R::NONE, R::NONE,    R::NONE,   R::NONE, R::BACK, R::NONE, R::START, R::NONE,
+                       R::NONE, R::QUIETER, R::LOUDER, R::UP,   R::DOWN, R::LEFT, R::RIGHT};
+    std::copy(std::begin(order), std::end(order), buttons);
+    axes[0] = PadAxisRole::STEER;
+}
 
 bool kernelRoles(int fd, PadRole *buttonroles, int buttoncount, PadAxisRole *axisroles,
                  int axiscount) {
@@ -105,6 +159,43 @@ bool kernelRoles(int fd, PadRole *buttonroles, int buttoncount, PadAxisRole *axi
         axisroles[i] = roleOfAxisCode(axes[i]);
     }
     return named;
+}
+
+} // namespace
+
+SDL_Joystick *openPad(int i, PadRole *buttons, int buttoncount, PadAxisRole *axes, int axiscount,
+                      bool &known) {
+    // The file the open adds is the pad's device (the classic SDL opens it then). The first
+    // pad is the shell's too, as the console's: SDL counts the second open.
+    const std::vector<int> before = openFiles();
+    SDL_Joystick *joystick = SDL_JoystickOpen(i);
+    if (joystick == nullptr) {
+        return nullptr;
+    }
+    int fd = -1;
+    for (const int now : openFiles()) {
+        if (fd < 0 && std::find(before.begin(), before.end(), now) == before.end()) {
+            fd = now;
+        }
+    }
+    known = false;
+    const Sdl2 calls = sdl2();
+    if (calls.library != nullptr) {
+        if (calls.isGameController != nullptr && calls.isGameController(i) == SDL_TRUE) {
+            learnControllerOrder(buttons, axes);
+            known = true;
+        } else if (calls.pathForIndex != nullptr && calls.pathForIndex(i) != nullptr) {
+            const int own = open(calls.pathForIndex(i), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            known = own >= 0 && kernelRoles(own, buttons, buttoncount, axes, axiscount);
+            if (own >= 0) {
+                close(own);
+            }
+        }
+        dlclose(calls.library);
+    } else if (fd >= 0) {
+        known = kernelRoles(fd, buttons, buttoncount, axes, axiscount);
+    }
+    return joystick;
 }
 
 } // namespace dromlin

@@ -15,18 +15,12 @@
 #include "app/desktop/desktop.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <dirent.h>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <iterator>
-#include <unistd.h>
-#include <vector>
 
 namespace dromlin {
 
 // The console's buttons by the game's names: the kernel's headers, which name BTN_LEFT and
-// BTN_RIGHT otherwise, stay in padcodes.cpp.
+// BTN_RIGHT otherwise, stay in the system's room.
 static_assert(BTN_LEFT == 2 && BTN_RIGHT == 6, "the kernel's button names reached the pads");
 
 namespace {
@@ -59,55 +53,6 @@ struct Pad {
 Pad pads[PADS];
 bool standing[JOYBUTTONS_TRACKED]; // the console buttons the pads hold down now
 
-// The process's open files.
-std::vector<int> openFiles() {
-    std::vector<int> fds;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (const dirent *entry = readdir(dir)) {
-            const int fd = std::atoi(entry->d_name);
-            if (entry->d_name[0] != '.' && fd != dirfd(dir)) { // not the listing's own
-                fds.push_back(fd);
-            }
-        }
-        closedir(dir);
-    }
-    return fds;
-}
-
-// ---- What SDL 2 says, under sdl12-compat ----
-
-struct Sdl2 {
-    void *library;
-    SDL_bool (*isGameController)(int);
-    const char *(*pathForIndex)(int); // SDL 2.24 and later
-};
-Sdl2 sdl2() {
-    Sdl2 calls{};
-    if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") == nullptr) {
-        return calls; // the classic SDL 1.2
-    }
-    calls.library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (calls.library != nullptr) {
-        calls.isGameController =
-            reinterpret_cast<SDL_bool (*)(int)>(dlsym(calls.library, "SDL_IsGameController"));
-        calls.pathForIndex = reinterpret_cast<const char *(*)(int)>(
-            dlsym(calls.library, "SDL_JoystickPathForIndex"));
-    }
-    return calls;
-}
-
-// SDL 2's game-controller order, in which sdl12-compat gives every pad SDL 2 has a mapping
-// for (and HIDAPI's pads come): A B X Y Back Guide Start, the sticks' buttons, the
-// shoulders, the d-pad up, down, left and right; the left stick's x first of the axes.
-void learnControllerOrder(Pad &pad) {
-    const Role order[] = {NONE, NONE,    NONE,   NONE, BACK, NONE, START, NONE,
-                          NONE, QUIETER, LOUDER, UP,   DOWN, LEFT, RIGHT};
-    for (int i = 0; i < static_cast<int>(sizeof order); ++i) {
-        pad.role[i] = order[i];
-    }
-    pad.axisrole[0] = STEER;
-}
-
 // Nothing known of the buttons but their count: a pad of six or more has its shoulders at 4
 // and 5; of the axes (where the codes said nothing either), the left stick is axis 0, and a pad
 // of eight axes without a hat has the kernel's d-pad at 6 and 7.
@@ -127,22 +72,7 @@ void learnFromCounts(Pad &pad, SDL_Joystick *joystick) {
     }
 }
 
-void learnPad(Pad &pad, int i, SDL_Joystick *joystick, int fd, const Sdl2 &calls) {
-    bool known = false;
-    if (calls.library != nullptr) {
-        if (calls.isGameController != nullptr && calls.isGameController(i) == SDL_TRUE) {
-            learnControllerOrder(pad);
-            known = true;
-        } else if (calls.pathForIndex != nullptr && calls.pathForIndex(i) != nullptr) {
-            const int own = open(calls.pathForIndex(i), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            known = own >= 0 && kernelRoles(own, pad.role, PAD_BUTTONS, pad.axisrole, PAD_AXES);
-            if (own >= 0) {
-                close(own);
-            }
-        }
-    } else if (fd >= 0) {
-        known = kernelRoles(fd, pad.role, PAD_BUTTONS, pad.axisrole, PAD_AXES);
-    }
+void learnPad(Pad &pad, SDL_Joystick *joystick, bool known) {
     if (!known) {
         learnFromCounts(pad, joystick);
     }
@@ -214,25 +144,12 @@ void takeEvent(const SDL_Event &event) {
 } // namespace
 
 void openPads() {
-    const Sdl2 calls = sdl2();
     for (int i = 0; i < SDL_NumJoysticks() && i < PADS; ++i) {
-        // The file the open adds is the pad's device (the classic SDL opens it then). The first
-        // pad is the shell's too, as the console's: SDL counts the second open.
-        const std::vector<int> before = openFiles();
-        SDL_Joystick *joystick = SDL_JoystickOpen(i);
-        if (joystick == nullptr) {
-            continue;
+        bool known = false;
+        if (SDL_Joystick *joystick =
+                openPad(i, pads[i].role, PAD_BUTTONS, pads[i].axisrole, PAD_AXES, known)) {
+            learnPad(pads[i], joystick, known);
         }
-        int fd = -1;
-        for (const int now : openFiles()) {
-            if (fd < 0 && std::find(before.begin(), before.end(), now) == before.end()) {
-                fd = now;
-            }
-        }
-        learnPad(pads[i], i, joystick, fd, calls);
-    }
-    if (calls.library != nullptr) {
-        dlclose(calls.library);
     }
 }
 

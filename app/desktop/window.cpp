@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace dromlin {
 
@@ -71,25 +70,6 @@ void blackenBorders() {
     wholenext = true;
 }
 
-// On sdl12-compat, SDL 2 puts a window back from full screen where it last saw it as a
-// window, and a window manager that is slow to answer can show it at the full screen's
-// place first: the top left. Centring it again after the new mode settles it.
-void centreOnSdl2() {
-    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (sdl2 == nullptr) {
-        return; // the classic SDL 1.2, which centres by SDL_VIDEO_CENTERED alone
-    }
-    auto *getWindow = reinterpret_cast<void *(*)()>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"));
-    auto *setPosition =
-        reinterpret_cast<void (*)(void *, int, int)>(dlsym(sdl2, "SDL_SetWindowPosition"));
-    void *window = getWindow != nullptr ? getWindow() : nullptr;
-    if (setPosition != nullptr && window != nullptr) {
-        constexpr int CENTRED = 0x2FFF0000; // SDL 2's SDL_WINDOWPOS_CENTERED
-        setPosition(window, CENTRED, CENTRED);
-    }
-    dlclose(sdl2);
-}
-
 bool setMode(bool full) {
     int width, height;
     Uint32 flags = SDL_SWSURFACE;
@@ -124,7 +104,7 @@ bool setMode(bool full) {
     }
     fullscreen = (flags & SDL_FULLSCREEN) != 0;
     if (!fullscreen) {
-        centreOnSdl2();
+        recentreWindow();
         setNetWmIcon();
     }
     if (converted != nullptr) {
