@@ -157,7 +157,7 @@ bool canRecordInto(const char *path) {
 bool startRecording(const char *path, const char *game, unsigned seed) {
     // Replaced whole, as the player asked for this file; a crash keeps every line written.
     const int fd = openRecording(path, O_TRUNC);
-    if (fd < 0 || (recording = fdopen(fd, "w")) == nullptr) {
+    if (fd < 0 || (recording = fdopen(fd, "wb")) == nullptr) {
         if (fd >= 0) {
             close(fd);
         }
@@ -215,7 +215,7 @@ std::string readDemo(const char *path) {
         close(fd);
         return where + "1: not a regular file (a demo is one)";
     }
-    std::FILE *file = fdopen(fd, "r");
+    std::FILE *file = fdopen(fd, "rb");
     if (file == nullptr) {
         close(fd);
         return where + "1: cannot be read: " + std::strerror(errno);

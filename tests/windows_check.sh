@@ -10,7 +10,10 @@
 #     Escape ends it with status 0, and the best score and the volume are in the user's
 #     %APPDATA%\dromlin; a second start reads them back;
 #   - a score file that is a folder, or garbage, and a missing font: the game plays, says
-#     what it lacks, and loses nothing else.
+#     what it lacks, and loses nothing else;
+#   - the libretro core, dromlin_libretro.dll, exports the retro_* entry points alone, and the
+#     project's own frontend test, built for Windows, passes with it: the replay tool's frames
+#     and picture, the sound, and the committed x86-64 state going on to its committed hash.
 #   windows_check.sh SOURCE_DIR BUILD_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -103,4 +106,21 @@ if window=$(find_window dromlin); then
 else
     fail "without its font the game does not start: $(head -c 300 "$work/nofont.log")"
 fi
+
+echo "== the libretro core"
+core=$build/core/dromlin_libretro.dll
+exports=$(x86_64-w64-mingw32-objdump -p "$core" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p')
+others=$(printf '%s\n' "$exports" | grep -v '^retro_' | head -n 5 | tr '\n' ' ')
+[ -z "$others" ] || fail "the core exports more than retro_*: $others"
+echo "the core exports $(printf '%s\n' "$exports" | grep -c '^retro_') retro_* entry points"
+# In a prefix of a user of a plain name: the test names its own files as a C library does, in
+# the system's code page (a player's folder of any name is the game's part above).
+endwine
+export WINEPREFIX="$work/plain" USER=player
+"$wine" wineboot --init >"$work/wineboot.log" 2>&1 || fail "no second Wine prefix"
+endwine
+"$wine" "$build/core/app/libretro/tests/dromlin-frontend.exe" >"$work/frontend.log" 2>&1 ||
+    { grep -E '^\[ *(FAILED|OK) |Failure' "$work/frontend.log" | head -n 20; fail "the frontend test under Wine"; }
+grep -E '^\[ *PASSED|SKIPPED' "$work/frontend.log" | sed 's/^/frontend: /'
 finish windows

@@ -4,8 +4,9 @@
 # static libraries from Debian's source packages (tools/debian-sources.sh):
 #   tools/windows-build.sh OUT
 # makes OUT/cmake (the game, dromlin.exe, and the replay tool, dromlin-replay.exe, from the one
-# CMake description with tools/windows.cmake) and OUT/dromlin-windows.zip (the program, its
-# media, a read-me and the licences of all that is in it). The libraries are built once per
+# CMake description with tools/windows.cmake), OUT/dromlin-windows.zip (the program, its
+# media, a read-me and the licences of all that is in it) and OUT/core (the libretro core,
+# dromlin_libretro.dll, with its .info and its frontend test). The libraries are built once per
 # OUT, and again when this script changes; pkg-config files in OUT/lib/pkgconfig describe them.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -94,6 +95,17 @@ unpack image 'sdl-image1.2_*.orig.tar.gz'
 built libSDL_image.a || configured image --with-sdl-prefix="$out" --enable-png --disable-png-shared \
     --disable-jpg --disable-tif --disable-webp --disable-gif --disable-lbm --disable-pcx \
     --disable-pnm --disable-tga --disable-xcf --disable-xpm --disable-xv
+# The rest is built by CMake, with the toolchain file's settings alone.
+unset CC CXX AR RANLIB CPPFLAGS LDFLAGS CFLAGS PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
+
+# GoogleTest, from Debian's own copy of its source, for the core's frontend test.
+if ! built libgtest.a; then
+    echo "dromlin: building GoogleTest for Windows"
+    cmake -S /usr/src/googletest -B "$src/gtest" -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$out" >"$out/gtest.log" 2>&1 &&
+        cmake --build "$src/gtest" -j"$jobs" --target install >>"$out/gtest.log" 2>&1 ||
+        { tail -n 30 "$out/gtest.log" >&2; exit 1; }
+fi
 # What the game links, in the order a static link needs, written over what the libraries
 # installed (which lists SDL before the libraries that need it, and none of theirs).
 mkdir -p "$out/dromlin/pkgconfig"
@@ -114,6 +126,18 @@ cmake -S "$here" -B "$out/cmake" -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows.cma
     -DDROMLIN_TESTS=OFF -DDROMLIN_BENCH=OFF >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log" >&2; exit 1; }
 cmake --build "$out/cmake" -j"$jobs" --target dromlin dromlin-replay >>"$out/cmake.log" 2>&1 ||
     { tail -n 40 "$out/cmake.log" >&2; exit 1; }
+
+# The libretro core, dromlin_libretro.dll, with its frontend test: the media it carries are
+# made by the tool of a native build of it.
+echo "dromlin: building the libretro core for Windows"
+cmake -S "$here" -B "$out/host" -DDROMLIN_PLATFORM=libretro -DDROMLIN_TESTS=OFF -DDROMLIN_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Release >"$out/host.log" 2>&1 &&
+    cmake --build "$out/host" -j"$jobs" --target dromlin-embed >>"$out/host.log" 2>&1 ||
+    { tail -n 40 "$out/host.log" >&2; exit 1; }
+cmake -S "$here" -B "$out/core" -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows.cmake" \
+    -DDROMLIN_WINDOWS_LIBS="$out" -DDROMLIN_PLATFORM=libretro -DCMAKE_BUILD_TYPE=Release \
+    -DDROMLIN_WERROR=ON -DDROMLIN_BENCH=OFF -DDROMLIN_EMBED="$out/host/dromlin-embed" >"$out/core.log" 2>&1 &&
+    cmake --build "$out/core" -j"$jobs" >>"$out/core.log" 2>&1 || { tail -n 40 "$out/core.log" >&2; exit 1; }
 
 # The zip: a folder to unpack anywhere and play from, with nothing to install. What is linked
 # into the program comes with its licence: SDL's (the LGPL; its source is Debian's package

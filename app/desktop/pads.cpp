@@ -32,9 +32,8 @@ constexpr Uint32 QUIT_HOLD_MS = 1000;
 
 using Role = PadRole;
 using AxisRole = PadAxisRole;
-constexpr Role NONE = PadRole::NONE, START = PadRole::START, BACK = PadRole::BACK,
-               LOUDER = PadRole::LOUDER, QUIETER = PadRole::QUIETER, UP = PadRole::UP,
-               DOWN = PadRole::DOWN, LEFT = PadRole::LEFT, RIGHT = PadRole::RIGHT;
+constexpr Role START = PadRole::START, BACK = PadRole::BACK, LOUDER = PadRole::LOUDER,
+               QUIETER = PadRole::QUIETER, UP = PadRole::UP;
 constexpr AxisRole OTHER_AXIS = PadAxisRole::OTHER, STEER = PadAxisRole::STEER,
                    DPAD_X = PadAxisRole::DPAD_X, DPAD_Y = PadAxisRole::DPAD_Y;
 

@@ -46,9 +46,11 @@ build_armel() {
 check_armel() { ctest_suite -E 'end_to_end.x11|format|core.without_sdl'; }
 
 # Cross-built for 64-bit Windows with Debian's mingw-w64 on SDL built from Debian's sources,
-# and run under Debian's Wine.
-windows_build="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix cmake make pkg-config patch
-      xz-utils zip"
-suite windows "$windows_build" "$windows_build wine64 wine" "" 20
+# the game and the libretro core, and run under Debian's Wine (tools/windows-build.sh,
+# tests/windows_check.sh). The core's media are made by a native build's tool, and its test
+# is on Debian's GoogleTest source.
+windows_build="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix $play patch xz-utils zip
+      libvorbis-dev libgtest-dev"
+suite windows "$windows_build" "$windows_build wine64 wine $x11 unzip" "" 103
 build_windows() { sh "$here/tools/windows-build.sh" "$here/build/windows"; }
 check_windows() { script_suite "its checks under Wine" sh "$here/tests/windows_check.sh" "$here" "$here/build/windows"; }

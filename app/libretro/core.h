@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace dromlin {
@@ -15,6 +16,10 @@ extern const std::size_t BUILTIN_MUSIC_SIZE;
 // The song as SDL_mixer decodes the music: 22050 unsigned 8-bit samples a second, one channel.
 extern const unsigned char BUILTIN_SONG[];
 extern const std::size_t BUILTIN_SONG_SIZE;
+
+// The bytes as a file to read (app/libretro/bytes.cpp), null where none can be had; they stay
+// as they are.
+std::FILE *openBytes(const void *bytes, std::size_t size);
 
 // ---- The mixer's state (app/libretro/mixer.cpp), all of it in a save state ----
 extern std::uint32_t songat; // the next sample of the song

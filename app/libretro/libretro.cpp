@@ -62,7 +62,7 @@ std::FILE *openBuiltIn(const char *name) {
     } else {
         return nullptr;
     }
-    return fmemopen(const_cast<void *>(bytes), size, "rb"); // read only: the bytes stay as they are
+    return openBytes(bytes, size);
 }
 
 void tell(retro_log_level level, const char *text) {

@@ -109,7 +109,11 @@ typedef void (*retro_input_poll_t)(void);
 typedef int16_t (*retro_input_state_t)(unsigned port, unsigned device, unsigned index, unsigned id);
 
 // The core's entry points.
+#ifdef _WIN32
+#define RETRO_API __declspec(dllexport)
+#else
 #define RETRO_API __attribute__((visibility("default")))
+#endif
 RETRO_API void retro_set_environment(retro_environment_t);
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t);
 RETRO_API void retro_set_audio_sample(retro_audio_sample_t);

@@ -588,11 +588,17 @@ static int closeFile(SDL_RWops *source) {
 
 // The name of the file the record holds into name, or "" when there is none.
 static void nameOf(SDL_RWops *source, char *name, std::size_t size) {
+#ifdef _WIN32
+    (void)source; // no names to look up: what plays by name on Windows plays from its record
+    (void)size;
+    name[0] = '\0';
+#else
     char link[32];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d",
                   fileno(static_cast<FILE *>(source->hidden.unknown.data1)));
     const ssize_t n = readlink(link, name, size - 1);
     name[n > 0 ? n : 0] = '\0';
+#endif
 }
 
 SDL_RWops *SDL_RWFromFP(FileHandle *file, AutoClose autoclose) {

@@ -1,16 +1,18 @@
-// A small libretro frontend of our own, which loads the real core with dlopen and drives it
-// as a frontend does: scripted RetroPad input, each frame's picture and samples kept, save
+// A small libretro frontend of our own, which loads the real core (dlopen, LoadLibrary) and drives
+// it as a frontend does: scripted RetroPad input, each frame's picture and samples kept, save
 // states taken and given back. Its tests hold the core to what the replay tool plays, to
 // determinism across save states, to refusing damaged states, and to loading twice in one
 // process.
 #include "app/libretro/libretro.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -18,10 +20,47 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace {
+
+// ---- The system: the core's library, programs run, folders ----
+
+#ifdef _WIN32
+void *loadLibrary(const char *path) {
+    return reinterpret_cast<void *>(LoadLibraryA(path));
+}
+void *entryOf(void *library, const char *name) {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void unloadLibrary(void *library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+std::string loadError() {
+    return "LoadLibrary failed: error " + std::to_string(GetLastError());
+}
+#define popen _popen
+#define pclose _pclose
+#else
+void *loadLibrary(const char *path) {
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+void *entryOf(void *library, const char *name) {
+    return dlsym(library, name);
+}
+void unloadLibrary(void *library) {
+    dlclose(library);
+}
+std::string loadError() {
+    return dlerror();
+}
+#endif
 
 // ---- The frontend ----
 
@@ -126,13 +165,13 @@ int16_t readInput(unsigned port, unsigned device, unsigned index, unsigned id) {
 }
 
 bool openCore() {
-    core.library = dlopen(DROMLIN_CORE, RTLD_NOW | RTLD_LOCAL);
+    core.library = loadLibrary(DROMLIN_CORE);
     if (core.library == nullptr) {
-        ADD_FAILURE() << dlerror();
+        ADD_FAILURE() << loadError();
         return false;
     }
 #define DROMLIN_ENTRY(name)                                                                        \
-    core.name = reinterpret_cast<decltype(core.name)>(dlsym(core.library, #name));                 \
+    core.name = reinterpret_cast<decltype(core.name)>(entryOf(core.library, #name));               \
     if (core.name == nullptr) {                                                                    \
         ADD_FAILURE() << "no " #name;                                                              \
         return false;                                                                              \
@@ -169,7 +208,7 @@ void endGame() {
 
 void closeCore() {
     if (core.library != nullptr) {
-        dlclose(core.library);
+        unloadLibrary(core.library);
         core = Core();
     }
 }
@@ -199,6 +238,22 @@ std::size_t at(const char *name) {
         return 0;
     }
     return std::stoul(logged.substr(found + key.size()));
+}
+
+// The variable that word i of the state belongs to, from the same layout.
+std::string nameOfWord(std::size_t i) {
+    const auto layout = logged.find("state layout: ");
+    std::istringstream entries(layout == std::string::npos ? "" : logged.substr(layout + 14));
+    std::string entry;
+    while (std::getline(entries, entry, ';')) {
+        std::istringstream fields(entry);
+        std::string name;
+        std::size_t first = 0, count = 0;
+        if (fields >> name >> first >> count && i >= first && i < first + count) {
+            return name;
+        }
+    }
+    return "?";
 }
 
 std::uint32_t word(const std::vector<unsigned char> &state, std::size_t i) {
@@ -248,9 +303,39 @@ std::string run(const std::string &command) {
     return out;
 }
 
+// A new folder of the test's own.
 std::string temporaryFolder() {
-    char name[] = "/tmp/dromlin-frontend-XXXXXX";
-    return mkdtemp(name) != nullptr ? name : "";
+    namespace fs = std::filesystem;
+    std::random_device entropy;
+    for (int tries = 0; tries < 100; ++tries) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("dromlin-frontend-" + std::to_string(entropy()));
+        std::error_code error;
+        if (fs::create_directory(folder, error)) {
+            return folder.string();
+        }
+    }
+    return "";
+}
+
+void removeFolder(const std::string &folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
+// The replay tool with the script as its input, in folder beside the media: its output.
+std::string replayTool(const std::string &folder, const std::string &script) {
+    { std::ofstream(folder + "/script.txt", std::ios::binary) << script; }
+    std::error_code error;
+    std::filesystem::copy(DROMLIN_MEDIA, folder + "/Media", error);
+#ifdef _WIN32
+    std::string tool = DROMLIN_REPLAY;
+    std::replace(tool.begin(), tool.end(), '/', '\\'); // what cmd takes for a program's path
+    return run("cd /d \"" + folder + "\" && \"" + tool + "\" < script.txt 2>&1");
+#else
+    return run("cd '" + folder +
+               "' && " DROMLIN_EMULATOR " '" DROMLIN_REPLAY "' < script.txt 2>&1");
+#endif
 }
 
 // The RetroPad pattern of frame f of a scripted player: steering both ways by d-pad and by
@@ -359,9 +444,22 @@ class Frontend : public ::testing::Test {
         folder = temporaryFolder();
         ASSERT_FALSE(folder.empty());
     }
-    void TearDown() override { run("rm -rf '" + folder + "'"); }
+    void TearDown() override { removeFolder(folder); }
     std::string folder;
 };
+
+// The name of the first word where two states differ.
+std::string firstDifference(const std::vector<unsigned char> &a,
+                            const std::vector<unsigned char> &b) {
+    for (std::size_t i = 0; i + 4 <= a.size() && i + 4 <= b.size(); i += 4) {
+        if (std::memcmp(&a[i], &b[i], 4) != 0) {
+            return "word " + std::to_string(i / 4) + " (" + nameOfWord(i / 4) +
+                   "): " + std::to_string(word(a, i / 4)) + " and " +
+                   std::to_string(word(b, i / 4));
+        }
+    }
+    return "none";
+}
 
 // ---- Tests ----
 
@@ -404,16 +502,13 @@ TEST_F(Frontend, ScriptedPlayGivesTheReplayToolsStateLinesAndPicture) {
     // 22050 samples a second: 367 or 368 a frame, 1,102,500 in 3000 frames.
     EXPECT_EQ(sound.size(), 2u * 1102500u);
     demo << "end 0 " << FRAMES << "\n";
-    { std::ofstream(folder + "/game.demo") << demo.str(); }
-    const std::string tool =
-        run("cd '" + folder +
-            "' && ln -sf '" DROMLIN_MEDIA
-            "' Media && printf 'demo game.demo\\ndraw tool.bmp\\n' | " DROMLIN_EMULATOR
-            " '" DROMLIN_REPLAY "'");
+    { std::ofstream(folder + "/game.demo", std::ios::binary) << demo.str(); }
+    const std::string tool = replayTool(folder, "demo game.demo\ndraw tool.bmp\n");
     std::istringstream toolLines(tool);
     std::string line;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ASSERT_TRUE(std::getline(toolLines, line)) << "the tool stopped at frame " << i + 1;
+        ASSERT_TRUE(std::getline(toolLines, line))
+            << "the tool stopped at frame " << i + 1 << ": " << tool.substr(0, 300);
         ASSERT_EQ(line, lines[i]) << "frame " << i + 1;
     }
     // The last picture, pixel for pixel, against the tool's (a 24-bit BMP, as SDL saves one),
@@ -466,7 +561,7 @@ TEST_F(Frontend, AStateLoadedAgainPlaysTheSameFramesAndSound) {
     EXPECT_NE(word(end, at("highscore")), word(state, at("highscore"))) << "no new best to save";
     // A higher best in the save folder (another game's, or this one's in an abandoned
     // timeline, as after a rewind) changes nothing of what the state decides.
-    std::ofstream(folder + "/Dromlin.score", std::ios::trunc) << "1e+06\n\n";
+    std::ofstream(folder + "/Dromlin.score", std::ios::trunc | std::ios::binary) << "1e+06\n\n";
     ASSERT_TRUE(core.retro_unserialize(state.data(), state.size()));
     sound.clear();
     for (int f = 401; f <= 1000; ++f) {
@@ -495,9 +590,9 @@ TEST_F(Frontend, AResetFromOneStatePlaysTheSameGameWhateverTheClock) {
         core.retro_reset();
         hash = playAndHash(201, 800);
         // The clock answers otherwise for the second, and the files hold something else.
-        std::ofstream(folder + "/Dromlin.score", std::ios::trunc) << "777\n\n";
-        std::ofstream(folder + "/volume.setting", std::ios::trunc) << "90\n\n";
-        usleep(1100000);
+        std::ofstream(folder + "/Dromlin.score", std::ios::trunc | std::ios::binary) << "777\n\n";
+        std::ofstream(folder + "/volume.setting", std::ios::trunc | std::ios::binary) << "90\n\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     }
     EXPECT_EQ(hashes[0], hashes[1]);
     endGame();
@@ -617,23 +712,23 @@ TEST_F(Frontend, LoadedAgainInOneProcessTheGameIsFreshAndItsFilesKept) {
     }
     endGame();
     closeCore();
-    std::ifstream volumeFile(folder + "/volume.setting");
     std::string volume;
-    std::getline(volumeFile, volume);
-    EXPECT_EQ(volume, "100");
+    std::getline(std::ifstream(folder + "/volume.setting"), volume); // closed at once: Windows
+    EXPECT_EQ(volume, "100");                                        // deletes no open file
     struct stat info {};
     ASSERT_EQ(stat((folder + "/Dromlin.score").c_str(), &info), 0) << "no best score kept";
 
     // Loaded again: the files' volume and best, and everything else as the first start had it
     // but for the rows' generator, which the clock seeds.
-    std::remove((folder + "/Dromlin.score").c_str());
-    std::remove((folder + "/volume.setting").c_str());
+    for (const char *file : {"/Dromlin.score", "/volume.setting"}) {
+        ASSERT_EQ(std::remove((folder + file).c_str()), 0) << file << ": " << std::strerror(errno);
+    }
     ASSERT_TRUE(startGame(folder));
     std::vector<unsigned char> again = saveState();
     const std::size_t generator = at("generator");
     std::fill(start.begin() + 4 * generator, start.begin() + 4 * (generator + 33), 0);
     std::fill(again.begin() + 4 * generator, again.begin() + 4 * (generator + 33), 0);
-    EXPECT_EQ(again, start);
+    EXPECT_EQ(again, start) << "first word apart: " << firstDifference(again, start);
     // A reset starts a new game the same way, without the calls only loading may make.
     for (int f = 0; f < 120; ++f) {
         core.retro_run();
@@ -684,7 +779,7 @@ TEST_F(Frontend, TheMusicIsWhatSdlMixerPlays) {
     } cases[] = {{"30", 38}, {"100", 128}, {"12.5", 16}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.volume);
-        std::ofstream(folder + "/volume.setting") << c.volume << "\n\n";
+        std::ofstream(folder + "/volume.setting", std::ios::binary) << c.volume << "\n\n";
         ASSERT_TRUE(startGame(folder));
         sound.clear();
         for (int f = 0; f < 600; ++f) {
@@ -744,7 +839,7 @@ int main(int argc, char **argv) {
                       static_cast<unsigned long long>(continueFrom(state)));
         std::ofstream(HASH_FILE) << hash << "\n";
         endGame();
-        run("rm -rf '" + folder + "'");
+        removeFolder(folder);
         std::printf("state %zu bytes, hash %s\n", state.size(), hash);
         return 0;
     }
