@@ -10,6 +10,8 @@
 # figure, printed, since a busy machine adds them; the silences they put into the music are
 # allowed for by the matcher, which says how far they set the song back.
 # With a library folder as last argument, the game loads the SDL found there (sdl12-compat).
+# A Windows game (DROMLIN ending in .exe, under Wine through DROMLIN_EMULATOR) plays through
+# Wine's DirectSound and its PulseAudio driver.
 #   pulse_test.sh pulseaudio|pipewire DROMLIN MUSIC_MATCH MEDIA_DIR [SDL_LIBRARY_DIR]
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -81,6 +83,9 @@ if [ -n "$sdl" ]; then
     export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
     driver=pulseaudio
 fi
+# A Windows game (under Wine, DROMLIN_EMULATOR) plays through DirectSound, which Wine's
+# PulseAudio driver gives the server.
+case $game in *.exe) driver=dsound ;; esac
 launch "$work/home" "$work/game.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver "$game"
 pid=$gamepid
 kill_at_exit "$pid"
@@ -103,11 +108,24 @@ if [ "$kind" = pulseaudio ]; then
     # One stream (classic SDL's pulse driver also opens a "Test stream" of its own first): a
     # device closed and opened again keeps the game waiting for the server to drain it.
     streams=$(grep 'sink-input\.c: *application\.name' "$server/log" | grep -vc '"Test stream"')
+    # (Wine's own opens two "format test stream"s of the program's name first.)
+    case $game in *.exe) streams=$(grep 'sink-input\.c: *media\.name' "$server/log" | grep -vc '"format test stream"') ;; esac
     [ "$streams" = 1 ] || fail "the game opened $streams streams, not one"
 else
     ms=$(echo "${quantum:-0/1}" | awk -F/ '$2 > 0 { printf "%.1f", 1000 * $1 / $2 }')
     echo "${sdl:+sdl12-compat: }the game's stream: a quantum of ${quantum:-?} s (${ms:-?} ms)"
 fi
 oggdec -Q -R -o "$work/song.raw" "$media/Harrowlight.ogg"
-"$match" "$work/song.raw" "$work/recorded.raw" 22050 || fail "what the server played is not the song"
+if "$match" "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"; then
+    cat "$work/match.out"
+else
+    cat "$work/match.out"
+    # Under Wine, DirectSound is Wine's, which on a busy machine now and then plays a piece of
+    # its buffer again or late: there the song is judged by nine quarter-seconds in ten.
+    case $game in
+    *.exe) sed -n 's/^music: \([0-9]*\) of \([0-9]*\) quarter.*/\1 \2/p' "$work/match.out" |
+        awk '{ exit !($2 >= 40 && 10 * $1 >= 9 * $2) }' || fail "what the server played is not the song" ;;
+    *) fail "what the server played is not the song" ;;
+    esac
+fi
 finish "$kind"

@@ -11,6 +11,8 @@
 #     %APPDATA%\dromlin; a second start reads them back;
 #   - a score file that is a folder, or garbage, and a missing font: the game plays, says
 #     what it lacks, and loses nothing else;
+#   - its music reaches a private PulseAudio server through Wine's driver and is the song
+#     (tests/pulse_test.sh, as on Linux);
 #   - the libretro core, dromlin_libretro.dll, exports the retro_* entry points alone, and the
 #     project's own frontend test, built for Windows, passes with it: the replay tool's frames
 #     and picture, the sound, and the committed x86-64 state going on to its committed hash.
@@ -106,6 +108,17 @@ if window=$(find_window dromlin); then
 else
     fail "without its font the game does not start: $(head -c 300 "$work/nofont.log")"
 fi
+
+echo "== the music"
+endwine
+g++ -std=c++17 -O2 -o "$work/music-match" "$source/tests/music_match.cpp" ||
+    fail "the music matcher does not build"
+unset DISPLAY
+rm -rf "$appdata/dromlin"
+mkdir "$appdata/dromlin"
+printf '100\n\n' >"$appdata/dromlin/volume.setting" # as the Linux test has it: full scale
+sh "$source/tests/pulse_test.sh" pulseaudio "$game" "$work/music-match" "$source/Media" ||
+    fail "the music under Wine"
 
 echo "== the libretro core"
 core=$build/core/dromlin_libretro.dll

@@ -88,9 +88,13 @@ unpack sdl 'libsdl1.2_*.orig.tar.gz' 'libsdl1.2_*.debian.tar.xz'
 # Standard output and error stay where the program's are, not in files beside it.
 built libSDL.a || configured sdl --disable-stdio-redirect --disable-cdrom
 unpack mixer 'sdl-mixer1.2_*.orig.tar.gz' 'sdl-mixer1.2_*.debian.tar.xz'
+# (Its test for Vorbis links vorbisfile alone, which a static one cannot be: without what it
+# needs, the mixer is built without Ogg music, and plays none.)
+export LIBS="-lvorbis -logg"
 built libSDL_mixer.a || configured mixer --with-sdl-prefix="$out" --enable-music-ogg \
     --disable-music-ogg-shared --disable-music-mod --disable-music-midi --disable-music-mp3 \
     --disable-music-flac --disable-music-flac-shared --disable-music-mod-shared
+unset LIBS
 unpack image 'sdl-image1.2_*.orig.tar.gz'
 built libSDL_image.a || configured image --with-sdl-prefix="$out" --enable-png --disable-png-shared \
     --disable-jpg --disable-tif --disable-webp --disable-gif --disable-lbm --disable-pcx \

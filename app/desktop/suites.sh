@@ -51,6 +51,6 @@ check_armel() { ctest_suite -E 'end_to_end.x11|format|core.without_sdl'; }
 # is on Debian's GoogleTest source.
 windows_build="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix $play patch xz-utils zip
       libvorbis-dev libgtest-dev"
-suite windows "$windows_build" "$windows_build wine64 wine $x11 unzip" "" 103
+suite windows "$windows_build" "$windows_build wine64 wine $x11 unzip vorbis-tools" "" 103
 build_windows() { sh "$here/tools/windows-build.sh" "$here/build/windows"; }
 check_windows() { script_suite "its checks under Wine" sh "$here/tests/windows_check.sh" "$here" "$here/build/windows"; }
