@@ -4,8 +4,9 @@
 // player's stream ran dry (an underrun delays the rest of the song by the fill's length, or a
 // server drops what then comes too late, by no more than that).
 // Nothing of the song may be lost, repeated or garbled.
-//   music-match SONG.raw RECORDING.raw RATE
-// Prints one line of figures; status 0 when the recording is the song, 1 when it is not, 2 when
+//   music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE
+// (--started-late: the music may have begun up to that long before the server heard it, as
+// under Wine, whose sound runs before its stream reaches the server.) Prints one line of figures; status 0 when the recording is the song, 1 when it is not, 2 when
 // there was too little music to judge or the files cannot be read.
 //   music-match --seconds RECORDING.raw RATE
 // Prints how many seconds of the recording follow the start of its music (0 before it).
@@ -93,8 +94,14 @@ int main(int argc, char **argv) {
         std::printf("%ld\n", rate > 0 ? after / rate : 0);
         return 0;
     }
+    long late = 0; // seconds
+    if (argc == 6 && std::strcmp(argv[1], "--started-late") == 0) {
+        late = std::atol(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: music-match SONG.raw RECORDING.raw RATE\n");
+        std::fprintf(stderr, "usage: music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE\n");
         return 2;
     }
     const std::vector<float> once = readSamples(argv[1]);
@@ -188,7 +195,7 @@ int main(int argc, char **argv) {
         // quarter-second that is the song beyond doubt.
         if (!anchored) {
             const long played = at - start - (flatbefore[at] - flatbefore[start]);
-            const auto [place, r] = bestPlace(at, played - rate / 2, played + rate / 2);
+            const auto [place, r] = bestPlace(at, played - rate / 2, played + rate / 2 + late * rate);
             if (r < ANCHOR) {
                 ++unsettled;
                 continue;

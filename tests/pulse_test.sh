@@ -116,7 +116,12 @@ else
     echo "${sdl:+sdl12-compat: }the game's stream: a quantum of ${quantum:-?} s (${ms:-?} ms)"
 fi
 oggdec -Q -R -o "$work/song.raw" "$media/Harrowlight.ogg"
-if "$match" "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"; then
+# (Wine's sound runs before its stream reaches the server: its music may have begun a while
+# before the server heard it.)
+late=""
+case $game in *.exe) late="--started-late 10" ;; esac
+# shellcheck disable=SC2086
+if "$match" $late "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"; then
     cat "$work/match.out"
 else
     cat "$work/match.out"

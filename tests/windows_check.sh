@@ -9,8 +9,9 @@
 #     its frame, the arrow keys (pressed as a person would) steer, Page Up sets the volume,
 #     Escape ends it with status 0, and the best score and the volume are in the user's
 #     %APPDATA%\dromlin; a second start reads them back;
-#   - a score file that is a folder, or garbage, and a missing font: the game plays, says
-#     what it lacks, and loses nothing else;
+#   - a score file that is a folder, or read-only, a garbage volume file, and a missing font:
+#     the game plays, says what it lacks, and loses nothing else; closed with the window's
+#     close button it ends with status 0 and its volume kept;
 #   - its music reaches a private PulseAudio server through Wine's driver and is the song
 #     (tests/pulse_test.sh, as on Linux);
 #   - the libretro core, dromlin_libretro.dll, exports the retro_* entry points alone, and the
@@ -54,6 +55,7 @@ start_xvfb "$work" 1280x800x24
 export DROMLIN_EMULATOR=$wine
 mkdir "$work/start"
 # started from a folder of its own, as Explorer starts it: the files still go to %APPDATA%
+sizeOf() { xwininfo -id "$1" | sed -n 's/^ *Width: \([0-9]*\)$/\1/p; s/^ *Height: \([0-9]*\)$/x\1/p' | tr -d '\n'; }
 play() { # WHAT: a game in the window: steered both ways, the volume up, Escape
     launch "$work/unpacked/dromlin" "$work/$1.log" SDL_AUDIODRIVER=dummy "$game" --record "$work/$1.demo"
     kill_at_exit "$gamepid"
@@ -66,12 +68,24 @@ play() { # WHAT: a game in the window: steered both ways, the volume up, Escape
         xdotool keyup "$key"
     done
     press Page_Up
-    size=$(xwininfo -id "$window" | sed -n 's/^ *Width: \([0-9]*\)$/\1/p; s/^ *Height: \([0-9]*\)$/x\1/p' | tr -d '\n')
+    size=$(sizeOf "$window")
+    # Full screen and back, with F11 and with Alt+Enter: the whole display, then the window.
+    for keys in ${fullscreen_keys:-}; do
+        sizes=""
+        for turn in on off; do
+            xdotool key --clearmodifiers "$keys"
+            sleep 2
+            sizes="$sizes $(sizeOf "$(xdotool search --name '^dromlin$' | head -n 1)")"
+        done
+        [ "$sizes" = " 1280x800 640x480" ] || fail "$keys gave$sizes, not full screen and back"
+    done
     # The ball left alone until the bars carry it off: a round ends, and its best is saved.
     sleep 8
     leaves_on_escape "$gamepid" "$1"
 }
+fullscreen_keys="F11 alt+Return"
 play first && { [ "$size" = 640x480 ] || fail "the window is $size, not 640x480"; }
+fullscreen_keys=""
 grep -q '^f [0-9]* .*d2' "$work/first.demo" && grep -q '^f [0-9]* .*d6' "$work/first.demo" ||
     fail "the arrow keys did not steer: $(grep -c '^f ' "$work/first.demo" 2>/dev/null) frames, no d2 and d6"
 best=$(head -n 1 "$appdata/dromlin/Dromlin.score" 2>/dev/null)
@@ -95,6 +109,33 @@ grep -q 'best' "$work/folder.log" || fail "a score file that is a folder: nothin
 [ "$(head -n 1 "$appdata/dromlin/volume.setting")" != garbage ] || fail "a garbage volume file was not replaced"
 [ -d "$appdata/dromlin/Dromlin.score" ] || fail "the folder in the score file's place is gone"
 echo "a folder as the score file: $(grep dromlin: "$work/folder.log" | head -n 2 | tr '\n' ' ')"
+# A read-only score file (Windows's read-only attribute, as Wine gives a file without write
+# permission) is left as it is, and the game says so.
+rm -rf "$appdata/dromlin/Dromlin.score"
+printf '1.5\n\n' >"$appdata/dromlin/Dromlin.score"
+chmod a-w "$appdata/dromlin/Dromlin.score"
+play readonly
+grep -q 'could not be saved' "$work/readonly.log" ||
+    fail "a read-only score file: nothing said ($(head -c 300 "$work/readonly.log"))"
+[ "$(cat "$appdata/dromlin/Dromlin.score")" = "1.5" ] || fail "the read-only score file was changed"
+chmod u+w "$appdata/dromlin/Dromlin.score"
+# Closed with the window's close button: status 0, the volume set kept.
+rm -f "$appdata/dromlin/volume.setting"
+launch "$work/unpacked/dromlin" "$work/close.log" SDL_AUDIODRIVER=dummy "$game"
+kill_at_exit "$gamepid"
+if window=$(find_window dromlin); then
+    xdotool windowfocus --sync "$window"
+    press Page_Up
+    wmctrl -i -c "$window"
+    if ended "$gamepid" 100; then
+        [ "$status" = 0 ] || fail "closed, the game ended with status $status"
+    else
+        fail "the window's close button did not end the game"
+    fi
+    [ -s "$appdata/dromlin/volume.setting" ] || fail "closed, the game did not keep its volume"
+else
+    fail "no window to close: $(head -c 300 "$work/close.log")"
+fi
 mkdir "$work/nofont"
 cp "$game" "$work/nofont/"
 mkdir "$work/nofont/Media"
