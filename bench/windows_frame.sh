@@ -6,7 +6,7 @@
 #   bench/windows_frame.sh LINUX_REPLAY WINDOWS_REPLAY.exe MEDIA_DIR
 # The Wine prefix is a fresh one of its own.
 set -eu
-linux=$1 windows=$2 media=$3
+linux=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") windows=$(cd "$(dirname "$2")" && pwd)/$(basename "$2") media=$3
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
