@@ -45,32 +45,16 @@ if [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then
 fi
 
 src=$out/src
-unpack() { # NAME TARBALL-GLOB
-    [ -d "$src/$1" ] && return 0
-    mkdir -p "$src/$1.new"
+unpack() { # NAME TARBALL-GLOB [DEBIAN-TARBALL-GLOB]
     # shellcheck disable=SC2086
-    tar -xf $out/downloads/$2 -C "$src/$1.new" --strip-components=1
-    mv "$src/$1.new" "$src/$1"
+    sh "$here/tools/debian-unpack.sh" "$src/$1" $out/downloads/$2 ${3:+$out/downloads/$3}
 }
-debianPatches() { # NAME DEBIAN-TARBALL-GLOB
-    [ -f "$src/$1/.patched" ] && return 0
-    mkdir -p "$src/$1/.debian"
-    # shellcheck disable=SC2086
-    tar -xf $out/downloads/$2 -C "$src/$1/.debian"
-    while read -r patch; do
-        case $patch in '' | '#'*) continue ;; esac
-        patch -d "$src/$1" -p1 -s <"$src/$1/.debian/debian/patches/$patch"
-    done <"$src/$1/.debian/debian/patches/series"
-    touch "$src/$1/.patched"
-}
-unpack sdl 'libsdl1.2_*.orig.tar.gz'
-debianPatches sdl 'libsdl1.2_*.debian.tar.xz'
+unpack sdl 'libsdl1.2_*.orig.tar.gz' 'libsdl1.2_*.debian.tar.xz'
 if [ ! -f "$src/sdl/.ours" ]; then
     patch -d "$src/sdl" -p1 -s <"$layer/sdl/drivers.patch"
     touch "$src/sdl/.ours"
 fi
-unpack mixer 'sdl-mixer1.2_*.orig.tar.gz'
-debianPatches mixer 'sdl-mixer1.2_*.debian.tar.xz'
+unpack mixer 'sdl-mixer1.2_*.orig.tar.gz' 'sdl-mixer1.2_*.debian.tar.xz'
 unpack ogg 'libogg_*.orig.tar.*'
 unpack tremor 'libvorbisidec_*.orig.tar.*'
 unpack png 'libpng1.6_*.orig.tar.*'

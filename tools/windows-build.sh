@@ -35,20 +35,8 @@ if [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then
 fi
 src=$out/src
 unpack() { # NAME TARBALL-GLOB [DEBIAN-TARBALL-GLOB]
-    [ -d "$src/$1" ] && return 0
-    mkdir -p "$src/$1.new"
     # shellcheck disable=SC2086
-    tar -xf $out/downloads/$2 -C "$src/$1.new" --strip-components=1
-    if [ -n "${3:-}" ]; then
-        mkdir -p "$src/$1.new/.debian"
-        # shellcheck disable=SC2086
-        tar -xf $out/downloads/$3 -C "$src/$1.new/.debian"
-        while read -r patch; do
-            case $patch in '' | '#'*) continue ;; esac
-            patch -d "$src/$1.new" -p1 -s <"$src/$1.new/.debian/debian/patches/$patch"
-        done <"$src/$1.new/.debian/debian/patches/series"
-    fi
-    mv "$src/$1.new" "$src/$1"
+    sh "$here/tools/debian-unpack.sh" "$src/$1" $out/downloads/$2 ${3:+$out/downloads/$3}
 }
 
 # ---- The libraries ----

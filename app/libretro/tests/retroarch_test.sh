@@ -60,6 +60,16 @@ hashes() { sed -n 's/.*\[dromlin\] frame \([0-9]*\) state \([0-9a-f]*\)$/\1 \2/p
 # final_hashes NAME: the last hash of each tick in NAME.log, the frame as it stands once every
 # rollback or reload is done, into NAME.hashes.
 final_hashes() { hashes "$1" | awk '{ h[$1] = $2 } END { for (t in h) print t, h[t] }' | sort -n >"$work/$1.hashes"; }
+# finished WHAT RUN...: each run's log says nothing amiss, and its last hash of each tick is kept.
+finished() {
+    what=$1
+    shift
+    for run in "$@"; do
+        problems=$(quiet "$run")
+        [ -z "$problems" ] || fail "$what$run: $problems"
+        final_hashes "$run"
+    done
+}
 # compare_hashes A B FROM: over the ticks from FROM that both A and B ran, "BOTH DIFFER FIRST
 # LAST": how many, how many differ, the first that does, the last compared.
 compare_hashes() {
@@ -141,11 +151,7 @@ grep -q "htons($port)" "$work/connects" || fail "strace saw no connection to the
 outside=$(grep 'connect(' "$work/connects" | grep -vE 'AF_UNIX|AF_LOCAL|127\.0\.0\.1|::1' | head -n 3)
 [ -z "$outside" ] || fail "connections beyond this machine: $outside"
 grep -q 'joined as player 2' "$work/client.log" || fail "the client did not join: $(grep -i netplay "$work/client.log" | head -n 3)"
-for side in host client; do
-    problems=$(quiet $side)
-    [ -z "$problems" ] || fail "netplay $side: $problems"
-    final_hashes $side
-done
+finished "netplay " host client
 # Every tick both sides ran from the client's join (its first frames are a game of its own,
 # until it takes the host's state), but for the last two seconds of the shorter (its last
 # inputs may still be predicted): RetroArch's own check resyncs a client that drifts without a
@@ -170,11 +176,7 @@ printf '1e+06\n\n' >"$work/again/saves/Dromlin.score" # another game's, since
 sleep 1.1
 CORE=$traced retroarch_run again --max-frames=1500 -P "$work/again.bsv" --eof-exit
 grep -q 'rewind buffer' "$work/again.log" || fail "no rewind: $(grep -i rewind "$work/again.log" | head -n 3)"
-for run in first again; do
-    problems=$(quiet $run)
-    [ -z "$problems" ] || fail "state loaded again, $run run: $problems"
-    final_hashes $run
-done
+finished "state loaded again, run " first again
 set -- $(compare_hashes first again 0)
 [ "$recorded" != none ] || fail "the recording saved no best"
 [ "$1" -ge 1000 ] || fail "the state loaded again ran only $1 of the recorded frames"
