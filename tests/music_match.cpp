@@ -6,8 +6,9 @@
 // Nothing of the song may be lost, repeated or garbled.
 //   music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE
 // (--started-late: the music may have begun up to that long before the server heard it, as
-// under Wine, whose sound runs before its stream reaches the server.) Prints one line of figures; status 0 when the recording is the song, 1 when it is not, 2 when
-// there was too little music to judge or the files cannot be read.
+// under Wine, whose sound runs before its stream reaches the server.) Prints one line of
+// figures; status 0 when the recording is the song, 1 when it is not, 2 when there was too
+// little music to judge or the files cannot be read.
 //   music-match --seconds RECORDING.raw RATE
 // Prints how many seconds of the recording follow the start of its music (0 before it).
 #include <algorithm>
@@ -101,7 +102,8 @@ int main(int argc, char **argv) {
         argc -= 2;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE\n");
+        std::fprintf(stderr,
+                     "usage: music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE\n");
         return 2;
     }
     const std::vector<float> once = readSamples(argv[1]);
@@ -195,7 +197,8 @@ int main(int argc, char **argv) {
         // quarter-second that is the song beyond doubt.
         if (!anchored) {
             const long played = at - start - (flatbefore[at] - flatbefore[start]);
-            const auto [place, r] = bestPlace(at, played - rate / 2, played + rate / 2 + late * rate);
+            const auto [place, r] =
+                bestPlace(at, played - rate / 2, played + rate / 2 + late * rate);
             if (r < ANCHOR) {
                 ++unsettled;
                 continue;
