@@ -57,9 +57,10 @@ mkdir "$work/start"
 # started from a folder of its own, as Explorer starts it: the files still go to %APPDATA%
 sizeOf() { xwininfo -id "$1" | sed -n 's/^ *Width: \([0-9]*\)$/\1/p; s/^ *Height: \([0-9]*\)$/x\1/p' | tr -d '\n'; }
 play() { # WHAT: a game in the window: steered both ways, the volume up, Escape
-    launch "$work/unpacked/dromlin" "$work/$1.log" SDL_AUDIODRIVER=dummy "$game" --record "$work/$1.demo"
+    # (Its output in game.log while it runs, as leaves_on_escape reads it; then in WHAT.log.)
+    launch "$work/unpacked/dromlin" "$work/game.log" SDL_AUDIODRIVER=dummy "$game" --record "$work/$1.demo"
     kill_at_exit "$gamepid"
-    window=$(find_window dromlin) || { fail "$1: no window: $(head -c 300 "$work/$1.log")"; return 1; }
+    window=$(find_window dromlin) || { fail "$1: no window: $(head -c 300 "$work/game.log")"; return 1; }
     xdotool windowfocus --sync "$window"
     sleep 1
     for key in Left Right; do
@@ -82,6 +83,7 @@ play() { # WHAT: a game in the window: steered both ways, the volume up, Escape
     # The ball left alone until the bars carry it off: a round ends, and its best is saved.
     sleep 8
     leaves_on_escape "$gamepid" "$1"
+    mv "$work/game.log" "$work/$1.log"
 }
 fullscreen_keys="F11 alt+Return"
 play first && { [ "$size" = 640x480 ] || fail "the window is $size, not 640x480"; }
