@@ -19,7 +19,7 @@ for list in "$@"; do
     *" $list "*) eval "wanted=\"\$wanted \${list_$list:-\$$list}\"" && continue ;;
     esac
     case $list in
-    test) for s in $suites; do wanted="$wanted $(suite_field build_packages "$s") $(suite_field test_packages "$s")"; done ;;
+    test) for s in $default_suites; do wanted="$wanted $(suite_field build_packages "$s") $(suite_field test_packages "$s")"; done ;;
     test-* | build-*)
         case " $suites " in *" ${list#*-} "*) ;; *) wanted="" && break ;; esac
         field=test_packages
