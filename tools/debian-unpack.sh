@@ -1,20 +1,24 @@
 #!/bin/sh
-# Unpacks an upstream tarball into DIR (once: nothing is done where DIR is there) and, given
-# the Debian tarball of the same source package, applies Debian's patches in their series'
-# order, as Debian builds it.
-#   tools/debian-unpack.sh DIR TARBALL [DEBIAN-TARBALL]
+# Unpacks Debian packages from the archive into DIR without installing them, so that a test
+# can run with Debian's own copy of a library or a program beside the build, whatever newer
+# copy this machine carries. Nothing is done when DIR already holds exactly these packages.
+#   tools/debian-unpack.sh DIR PACKAGE[=VERSION]...
 set -eu
-dir=$1 tarball=$2 debian=${3:-}
-[ -d "$dir" ] && exit 0
-rm -rf "$dir.new"
-mkdir -p "$dir.new"
-tar -xf "$tarball" -C "$dir.new" --strip-components=1
-if [ -n "$debian" ]; then
-    mkdir -p "$dir.new/.debian"
-    tar -xf "$debian" -C "$dir.new/.debian"
-    while read -r patch; do
-        case $patch in '' | '#'*) continue ;; esac
-        patch -d "$dir.new" -p1 -s <"$dir.new/.debian/debian/patches/$patch"
-    done <"$dir.new/.debian/debian/patches/series"
-fi
-mv "$dir.new" "$dir"
+root=$1
+shift
+stamp="$root/.unpacked"
+[ -f "$stamp" ] && [ "$(cat "$stamp")" = "$*" ] && exit 0
+debs=$(mktemp -d)
+trap 'rm -rf "$debs"' EXIT
+chmod 755 "$debs" # apt's download user must be able to write there
+echo "dromlin: fetching Debian's $* to unpack in $root" >&2
+(cd "$debs" && apt-get download "$@" >/dev/null 2>&1) || {
+    # An old or missing package list: fetch it once, then say what still fails.
+    apt-get update -qq >&2 && (cd "$debs" && apt-get download "$@" >/dev/null)
+} || { echo "dromlin: cannot download $* from the Debian archive" >&2; exit 1; }
+rm -rf "$root"
+mkdir -p "$root"
+for deb in "$debs"/*.deb; do
+    dpkg-deb -x "$deb" "$root"
+done
+echo "$*" >"$stamp"

@@ -47,7 +47,7 @@ fi
 src=$out/src
 unpack() { # NAME TARBALL-GLOB [DEBIAN-TARBALL-GLOB]
     # shellcheck disable=SC2086
-    sh "$here/tools/debian-unpack.sh" "$src/$1" $out/downloads/$2 ${3:+$out/downloads/$3}
+    sh "$here/tools/source-unpack.sh" "$src/$1" $out/downloads/$2 ${3:+$out/downloads/$3}
 }
 unpack sdl 'libsdl1.2_*.orig.tar.gz' 'libsdl1.2_*.debian.tar.xz'
 if [ ! -f "$src/sdl/.ours" ]; then

@@ -36,7 +36,7 @@ fi
 src=$out/src
 unpack() { # NAME TARBALL-GLOB [DEBIAN-TARBALL-GLOB]
     # shellcheck disable=SC2086
-    sh "$here/tools/debian-unpack.sh" "$src/$1" $out/downloads/$2 ${3:+$out/downloads/$3}
+    sh "$here/tools/source-unpack.sh" "$src/$1" $out/downloads/$2 ${3:+$out/downloads/$3}
 }
 
 # ---- The libraries ----
