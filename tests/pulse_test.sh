@@ -83,9 +83,18 @@ if [ -n "$sdl" ]; then
     export LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
     driver=pulseaudio
 fi
+# The streams that are not the game's: classic SDL's pulse driver opens a "Test stream" of its
+# own first. The song matched strictly.
+field=application.name probe='"Test stream"' late="" wine=no
 # A Windows game (under Wine, DROMLIN_EMULATOR) plays through DirectSound, which Wine's
-# PulseAudio driver gives the server.
-case $game in *.exe) driver=dsound ;; esac
+# PulseAudio driver gives the server; Wine opens two "format test stream"s of the program's
+# name first; its sound runs before its stream reaches the server, so that the music may have
+# begun a while before the server heard it; and on a busy machine its DirectSound now and then
+# plays a piece of its buffer again or late: there the song is judged by nine quarter-seconds
+# in ten.
+case $game in
+*.exe) driver=dsound field=media.name probe='"format test stream"' late="--started-late 10" wine=yes ;;
+esac
 launch "$work/home" "$work/game.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver "$game"
 pid=$gamepid
 kill_at_exit "$pid"
@@ -105,32 +114,22 @@ if [ "$kind" = pulseaudio ]; then
     echo "${sdl:+sdl12-compat: }the game's stream: ${latency:-?} ms of buffer; $underruns underruns"
     awk -v l="${latency:-0}" 'BEGIN { exit !(l >= 20) }' ||
         fail "the game's stream has ${latency:-no} ms of buffer, not 20 or more"
-    # One stream (classic SDL's pulse driver also opens a "Test stream" of its own first): a
-    # device closed and opened again keeps the game waiting for the server to drain it.
-    streams=$(grep 'sink-input\.c: *application\.name' "$server/log" | grep -vc '"Test stream"')
-    # (Wine's own opens two "format test stream"s of the program's name first.)
-    case $game in *.exe) streams=$(grep 'sink-input\.c: *media\.name' "$server/log" | grep -vc '"format test stream"') ;; esac
+    # One stream: a device closed and opened again keeps the game waiting for the server to
+    # drain it.
+    streams=$(grep "sink-input\\.c: *$field" "$server/log" | grep -vc "$probe")
     [ "$streams" = 1 ] || fail "the game opened $streams streams, not one"
 else
     ms=$(echo "${quantum:-0/1}" | awk -F/ '$2 > 0 { printf "%.1f", 1000 * $1 / $2 }')
     echo "${sdl:+sdl12-compat: }the game's stream: a quantum of ${quantum:-?} s (${ms:-?} ms)"
 fi
 oggdec -Q -R -o "$work/song.raw" "$media/Harrowlight.ogg"
-# (Wine's sound runs before its stream reaches the server: its music may have begun a while
-# before the server heard it.)
-late=""
-case $game in *.exe) late="--started-late 10" ;; esac
 # shellcheck disable=SC2086
-if "$match" $late "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"; then
-    cat "$work/match.out"
-else
-    cat "$work/match.out"
-    # Under Wine, DirectSound is Wine's, which on a busy machine now and then plays a piece of
-    # its buffer again or late: there the song is judged by nine quarter-seconds in ten.
-    case $game in
-    *.exe) sed -n 's/^music: \([0-9]*\) of \([0-9]*\) quarter.*/\1 \2/p' "$work/match.out" |
-        awk '{ exit !($2 >= 40 && 10 * $1 >= 9 * $2) }' || fail "what the server played is not the song" ;;
-    *) fail "what the server played is not the song" ;;
-    esac
+"$match" $late "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"
+matched=$?
+cat "$work/match.out"
+if [ "$matched" != 0 ] && [ "$wine" = yes ]; then
+    sed -n 's/^music: \([0-9]*\) of \([0-9]*\) quarter.*/\1 \2/p' "$work/match.out" |
+        awk '{ exit !($2 >= 40 && 10 * $1 >= 9 * $2) }' && matched=0
 fi
+[ "$matched" = 0 ] || fail "what the server played is not the song"
 finish "$kind"
