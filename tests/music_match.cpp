@@ -4,9 +4,11 @@
 // player's stream ran dry (an underrun delays the rest of the song by the fill's length, or a
 // server drops what then comes too late, by no more than that).
 // Nothing of the song may be lost, repeated or garbled.
-//   music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE
+//   music-match [--started-late SECONDS] [--replays MS] SONG.raw RECORDING.raw RATE
 // (--started-late: the music may have begun up to that long before the server heard it, as
-// under Wine, whose sound runs before its stream reaches the server.) Prints one line of
+// under Wine, whose sound runs before its stream reaches the server. --replays: after a fill,
+// the song may go on from up to that long before where it stopped, as on SDL 2, which sends
+// again a piece of what it had sent when its stream ran dry.) Prints one line of
 // figures; status 0 when the recording is the song, 1 when it is not, 2 when there was too
 // little music to judge or the files cannot be read.
 //   music-match --seconds RECORDING.raw RATE
@@ -95,15 +97,19 @@ int main(int argc, char **argv) {
         std::printf("%ld\n", rate > 0 ? after / rate : 0);
         return 0;
     }
-    long late = 0; // seconds
-    if (argc == 6 && std::strcmp(argv[1], "--started-late") == 0) {
-        late = std::atol(argv[2]);
-        argv += 2;
-        argc -= 2;
+    long late = 0, replays = 0; // seconds, milliseconds
+    for (; argc > 4 && argv[1][0] == '-'; argv += 2, argc -= 2) {
+        if (std::strcmp(argv[1], "--started-late") == 0) {
+            late = std::atol(argv[2]);
+        } else if (std::strcmp(argv[1], "--replays") == 0) {
+            replays = std::atol(argv[2]);
+        } else {
+            argc = 0;
+        }
     }
     if (argc != 4) {
-        std::fprintf(stderr,
-                     "usage: music-match [--started-late SECONDS] SONG.raw RECORDING.raw RATE\n");
+        std::fprintf(stderr, "usage: music-match [--started-late SECONDS] [--replays MS] SONG.raw "
+                             "RECORDING.raw RATE\n");
         return 2;
     }
     const std::vector<float> once = readSamples(argv[1]);
@@ -177,7 +183,7 @@ int main(int argc, char **argv) {
     double worst = 1;
     bool anchored = false; // whether the music has been found in the song yet
     int unsettled = 0;     // the quarter-seconds before that
-    long first = 0, previous = 0, previousat = 0, filled = 0, largest = 0;
+    long first = 0, previous = 0, previousat = 0, filled = 0, largest = 0, replayed = 0;
     for (long at = start; at + window <= end; at += window) {
         if (fillbefore[at + window] != fillbefore[at]) {
             continue;
@@ -208,12 +214,16 @@ int main(int argc, char **argv) {
             previousat = at;
         }
         // Where the server did fill in, it may also have let go of what came too late for it
-        // (PipeWire does, under load): the song may then move ahead by as much as the fill.
+        // (PipeWire does, under load, at once or a while later): the song may then move ahead
+        // by as much as the fill, or by as much as it has fallen behind in all, never beyond
+        // where it would be had nothing been filled in.
         const long flat = flatbefore[at] - flatbefore[previousat];
         const long fill = fillbefore[at] - fillbefore[previousat];
         const long hidden = fill > 0 ? 3 * edge : flat > 0 ? edge : 0;
-        const long from = at + previous - flat - hidden - slack;
-        const long to = at + previous + fill + (fill > 0 ? edge : 0) + slack;
+        const long behind = std::max(0L, first - previous);
+        const long again = fill > 0 ? replays * rate / 1000 : 0;
+        const long from = at + previous - flat - hidden - again - slack;
+        const long to = at + previous + std::max(fill + (fill > 0 ? edge : 0), behind) + slack;
         auto [place, r] = bestPlace(at, from, to);
         // Where it is not there, looked for further afield, to say where it went.
         bool moved = false;
@@ -232,7 +242,11 @@ int main(int argc, char **argv) {
         if (moved) {
             ++unexplained;
             largest = std::max(largest, std::labs(offset - previous));
+            std::printf("at %.2f s of the recording the song moved %s by %.1f ms\n",
+                        double(at - start) / rate, offset > previous ? "ahead" : "back",
+                        1000.0 * std::labs(offset - previous) / rate);
         }
+        replayed += std::max(0L, previous - fill - offset);
         filled += fill;
         previous = offset;
         previousat = at;
@@ -241,10 +255,10 @@ int main(int argc, char **argv) {
     std::printf("music: %d of %d quarter-seconds match the song (worst r %.3f, %d before the "
                 "first sure match); over %.1f s it fell %.1f ms behind, in %.1f ms that the "
                 "server filled in; %d unexplained moves (largest %.1f ms); %.1f ms of fill not "
-                "silent\n",
+                "silent; %.1f ms played again after a fill\n",
                 matched, judged, worst, unsettled, double(end - start) / rate, 1000.0 * slip / rate,
                 1000.0 * filled / rate, unexplained, 1000.0 * largest / rate,
-                1000.0 * loudfill / rate);
+                1000.0 * loudfill / rate, 1000.0 * replayed / rate);
     if (!anchored) {
         return 1;
     }

@@ -8,7 +8,8 @@
 # least 20 ms (the console's 256 samples, which sdl12-compat opens at 44.1 kHz, are 5.8 ms,
 # on which the server underruns tens of times in 15 s). The underruns PulseAudio logged are a
 # figure, printed, since a busy machine adds them; the silences they put into the music are
-# allowed for by the matcher, which says how far they set the song back.
+# allowed for by the matcher, which says how far they set the song back, and so are those of
+# three stops of the game that the test makes.
 # With a library folder as last argument, the game loads the SDL found there (sdl12-compat).
 # A Windows game (DROMLIN ending in .exe, under Wine through DROMLIN_EMULATOR) plays through
 # Wine's DirectSound and its PulseAudio driver.
@@ -84,8 +85,10 @@ if [ -n "$sdl" ]; then
     driver=pulseaudio
 fi
 # The streams that are not the game's: classic SDL's pulse driver opens a "Test stream" of its
-# own first. The song matched strictly.
-field=application.name probe='"Test stream"' late="" wine=no
+# own first. The song matched strictly; but SDL 2, when its stream has run dry, sends again up
+# to some 20 ms of what it had sent (seen on both servers with the game stopped a while, where
+# classic SDL, on the same game, sends nothing twice).
+field=application.name probe='"Test stream"' options="${sdl:+--replays 25}" wine=no
 # A Windows game (under Wine, DROMLIN_EMULATOR) plays through DirectSound, which Wine's
 # PulseAudio driver gives the server; Wine opens two "format test stream"s of the program's
 # name first; its sound runs before its stream reaches the server, so that the music may have
@@ -93,13 +96,27 @@ field=application.name probe='"Test stream"' late="" wine=no
 # plays a piece of its buffer again or late: there the song is judged by nine quarter-seconds
 # in ten.
 case $game in
-*.exe) driver=dsound field=media.name probe='"format test stream"' late="--started-late 10" wine=yes ;;
+*.exe) driver=dsound field=media.name probe='"format test stream"' options="--started-late 10" wine=yes ;;
 esac
 launch "$work/home" "$work/game.log" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=$driver "$game"
 pid=$gamepid
 kill_at_exit "$pid"
-played() { [ "$("$match" --seconds "$work/recorded.raw" 22050)" -ge 15 ]; }
-wait_for 600 played || fail "the server played less than 15 s of music in a minute"
+played() { [ "$("$match" --seconds "$work/recorded.raw" 22050)" -ge "$1" ]; }
+# A busy machine stops the game now and then: here three times for 0.2 s once the music has
+# begun, so that every run judges what the server filled in and what the game sent after.
+staller=""
+if [ "$wine" = no ]; then
+    (
+        wait_for 600 played 2 || exit 0
+        for _ in 1 2 3; do
+            kill -STOP "$pid" && sleep 0.2
+            kill -CONT "$pid" && sleep 1.5
+        done
+    ) &
+    staller=$!
+fi
+wait_for 600 played 15 || fail "the server played less than 15 s of music in a minute"
+[ -z "$staller" ] || wait "$staller"
 # PipeWire's quantum for the stream, a figure: what it buffers beyond that it does not say.
 [ "$kind" = pipewire ] &&
     quantum=$(pactl list sink-inputs | sed -n 's/.*node\.latency = "\(.*\)"/\1/p' | head -n 1)
@@ -124,7 +141,7 @@ else
 fi
 oggdec -Q -R -o "$work/song.raw" "$media/Harrowlight.ogg"
 # shellcheck disable=SC2086
-"$match" $late "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"
+"$match" $options "$work/song.raw" "$work/recorded.raw" 22050 >"$work/match.out"
 matched=$?
 cat "$work/match.out"
 if [ "$matched" != 0 ] && [ "$wine" = yes ]; then
