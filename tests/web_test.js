@@ -616,6 +616,60 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       await context.close();
     }
 
+    // ---- Zoomed pages and small phones held sideways: every control within reach ----
+    // A laptop's page at 200 % and 400 % (its CSS pixels fewer, each more of the screen's) and
+    // phones of 568 x 320 and 640 x 360 held sideways. In a game the volume and End game lie
+    // wholly in view and uncovered; once it has ended, Play again is, and Save replay and the
+    // file picker are or come into view as the panel scrolls (by a finger on a phone).
+    const cramped = [["1366x768 at 150 %", 911, 512, 1.5, false], ["1366x768 at 200 %", 683, 384, 2, false],
+      ["1280x800 at 200 %", 640, 400, 2, false], ["1366x768 at 300 %", 455, 256, 3, false], ["1366x768 at 400 %", 341, 192, 4, false],
+      ["phone 568x320", 568, 320, 2, true], ["phone 640x360", 640, 360, 3, true], ["phone 320x568", 320, 568, 2, true]];
+    const inReach = (ids) => ids.filter((id) => {
+      const e = document.getElementById(id);
+      if (e.hidden || e.offsetParent === null) return false;
+      const r = e.getBoundingClientRect();
+      if (r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) return false;
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return hit !== null && (e.contains(hit) || hit.contains(e));
+    });
+    for (const [what, width, height, scale, phone] of cramped) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, isMobile: phone, hasTouch: phone });
+      const g = await game(context, what);
+      await g.until(() => drawn(look()), null, 3000, "the picture");
+      const picture = await g.read(() => { const r = document.getElementById("screen").getBoundingClientRect(); return { width: r.width, height: r.height, inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight }; });
+      const inGame = ["quieter", "louder", "end"];
+      const during = await g.read(inReach, inGame);
+      await g.page.keyboard.press("Escape", { delay: 200 });
+      await g.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end row");
+      const afterIds = ["replay", "save", "pick"];
+      const after = await g.read(inReach, afterIds);
+      await shot(g, `cramped-${width}x${height}-ended.png`);
+      // What is not in view the player scrolls the panel to: a finger on a phone, the wheel
+      // or the Tab key elsewhere (as scrollIntoView does).
+      const scrolled = [];
+      for (const id of afterIds.filter((id) => !after.includes(id))) {
+        if (phone) {
+          const box = await g.read(() => { const r = document.getElementById("help").getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+          for (let step = 0; step <= 10; step++) {
+            await touchAt(g, step === 0 ? "touchStart" : "touchMove", [{ x: box.x, y: box.y - 15 * step }]);
+          }
+          await touchAt(g, "touchEnd", []);
+          await sleep(300);
+        } else {
+          await g.read((id) => document.getElementById(id).scrollIntoView({ block: "nearest" }), id);
+        }
+        if ((await g.read(inReach, [id])).length) scrolled.push(id);
+      }
+      console.log(`${what}: picture ${picture.width.toFixed(0)}x${picture.height.toFixed(0)}; in a game in view: ${during.join(", ")}; ` +
+                  `after it: ${after.join(", ")}; after a scroll: ${scrolled.join(", ") || "none needed"}`);
+      if (!picture.inside || picture.width < 160) fail(`${what}: the picture is ${picture.width}x${picture.height}, or not wholly in view`);
+      if (during.length !== inGame.length) fail(`${what}: in a game, out of reach: ${inGame.filter((id) => !during.includes(id)).join(", ")}`);
+      if (!after.includes("replay")) fail(`${what}: after the game, Play again is out of view`);
+      const lost = afterIds.filter((id) => !after.includes(id) && !scrolled.includes(id));
+      if (lost.length) fail(`${what}: after the game, out of reach: ${lost.join(", ")}`);
+      await context.close();
+    }
+
     // ---- Site data blocked: every storage throws as Chromium's does then ----
     {
       const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
