@@ -82,7 +82,7 @@ bool trySavingBest() {
 } // namespace
 
 void keepFilesIn(const std::string &folder) {
-    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::string prefix = folder.empty() ? "" : folder + SEPARATOR;
     volumepath = prefix + VOLUME_FILE;
     scorepath = prefix + SCORE_FILE;
     lockpath = scorepath + LOCK_SUFFIX;

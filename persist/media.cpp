@@ -35,7 +35,7 @@ std::FILE *openMediaFile(const char *name, bool png) {
     if (builtinmedia != nullptr) {
         return builtinmedia(name); // the program's own: nothing to wait on or to check
     }
-    const std::string path = mediafolder + "/" + name;
+    const std::string path = mediafolder + SEPARATOR + name;
     const int fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;

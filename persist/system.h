@@ -19,6 +19,13 @@
 
 namespace dromlin {
 
+// What joins a folder and a name, in the names the game opens and shows.
+#ifdef _WIN32
+constexpr char SEPARATOR[] = "\\";
+#else
+constexpr char SEPARATOR[] = "/";
+#endif
+
 // openFile is open; pauseBriefly waits a fiftieth of a second.
 #ifdef _WIN32
 // A UTF-8 name as the system's UTF-16 (empty where it is not UTF-8), and back.

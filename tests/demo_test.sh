@@ -23,7 +23,10 @@ xdotool windowfocus --sync "$window"
 sleep 1
 # Steering both ways, the music up and down, several rounds; then Escape.
 scripted_player 2
+status=none
 ended "$gamepid" 100 || fail "the recorded game did not end at Escape"
+[ "$status" = none ] || [ "$status" = 0 ] ||
+    fail "the recorded game ended with status $status: $(head -c 300 "$work/record.log")"
 grep -q '^f [0-9]* .*d2' "$work/game.demo" || fail "no Left press in the demo"
 grep -q 'd16' "$work/game.demo" && grep -q 'd17' "$work/game.demo" ||
     fail "no louder or quieter press in the demo"

@@ -108,6 +108,9 @@ mkdir -p "$appdata/dromlin/Dromlin.score"
 printf 'garbage\n' >"$appdata/dromlin/volume.setting"
 play folder
 grep -q 'best' "$work/folder.log" || fail "a score file that is a folder: nothing said ($(head -c 300 "$work/folder.log"))"
+# The file named the Windows way, as %APPDATA% is.
+grep -qF 'AppData\Roaming\dromlin\Dromlin.score"' "$work/folder.log" ||
+    fail "the score file is not named the Windows way: $(grep dromlin: "$work/folder.log" | head -n 1)"
 [ "$(head -n 1 "$appdata/dromlin/volume.setting")" != garbage ] || fail "a garbage volume file was not replaced"
 [ -d "$appdata/dromlin/Dromlin.score" ] || fail "the folder in the score file's place is gone"
 echo "a folder as the score file: $(grep dromlin: "$work/folder.log" | head -n 2 | tr '\n' ' ')"
