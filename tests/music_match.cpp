@@ -61,6 +61,8 @@ constexpr long FLAT_RUN = 4;
 constexpr double QUIET = 256;
 // The correlation above which a quarter-second is the song there, and beyond doubt.
 constexpr double MATCH = 0.8, ANCHOR = 0.98;
+// How many of the far search's best peaks are looked at to the sample.
+constexpr std::size_t PEAKS = 8;
 
 // For each sample, the length of the stretch of one value it is part of.
 std::vector<long> flatRuns(const std::vector<float> &recording) {
@@ -149,29 +151,39 @@ int main(int argc, char **argv) {
     }
 
     // A quarter-second's place in the song: the best match from FROM to TO, searched every
-    // fourth sample where that is far, then to the sample around the best.
+    // fourth sample where that is far, then to the sample around the best few peaks of that
+    // search: seen every fourth sample, a place where the song repeats itself can look more
+    // like the music than the music's own place does.
     const auto bestPlace = [&](long at, long from, long to) {
         const long coarse = to - from > 64 ? 4 : 1;
-        long best = from;
-        double top = -2;
+        std::vector<std::pair<double, long>> seen; // r, place
         for (long place = from; place <= to; place += coarse) {
-            const double r = correlation(&recording[at], songAt(place), window, coarse);
-            if (r > top) {
-                top = r;
-                best = place;
+            seen.emplace_back(correlation(&recording[at], songAt(place), window, coarse), place);
+        }
+        std::vector<std::pair<double, long>> peaks;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if ((i == 0 || seen[i].first >= seen[i - 1].first) &&
+                (i + 1 == seen.size() || seen[i].first >= seen[i + 1].first)) {
+                peaks.push_back(seen[i]);
             }
         }
+        const std::size_t few = std::min<std::size_t>(PEAKS, peaks.size());
+        std::partial_sort(peaks.begin(), peaks.begin() + few, peaks.end(),
+                          [](const auto &a, const auto &b) { return a.first > b.first; });
         if (coarse == 1) {
-            return std::pair<long, double>(best, top);
+            return std::pair<long, double>(peaks[0].second, peaks[0].first);
         }
-        long fine = best;
-        top = -2;
-        for (long place = std::max(from, best - coarse); place <= std::min(to, best + coarse);
-             ++place) {
-            const double r = correlation(&recording[at], songAt(place), window, 1);
-            if (r > top) {
-                top = r;
-                fine = place;
+        long fine = from;
+        double top = -2;
+        for (std::size_t k = 0; k < few; ++k) {
+            const long near = peaks[k].second;
+            for (long place = std::max(from, near - coarse); place <= std::min(to, near + coarse);
+                 ++place) {
+                const double r = correlation(&recording[at], songAt(place), window, 1);
+                if (r > top) {
+                    top = r;
+                    fine = place;
+                }
             }
         }
         return std::pair<long, double>(fine, top);

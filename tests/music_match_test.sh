@@ -2,9 +2,9 @@
 # The music matcher that the sound server test relies on, on recordings made from the song
 # itself: it takes the song with silence put in as the song (also where a little of what came
 # after the silence was dropped, at once or a while later, or, where it is told so, a little
-# before it played again), and catches a piece lost, a piece played twice, more dropped
-# than the silence's length, samples of the wrong format, and a recording that began after the
-# music.
+# before it played again), finds music that the song repeats later on where it is, and catches
+# a piece lost, a piece played twice, more dropped than the silence's length, samples of the
+# wrong format, and a recording that began after the music.
 #   music_match_test.sh MUSIC_MATCH MEDIA_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -41,6 +41,11 @@ latedrop 7056 >latedropped_more.raw
 { lead; piece 0 $((5 * second)); zeros $((second / 10)); piece $((5 * second - 882)) $((7 * second)); } >replayed.raw
 { lead; piece 0 $((12 * second)) | dd conv=swab status=none; } >swapped.raw
 piece $((second / 2)) $((12 * second)) >late.raw
+# From 0.725 s, whose bars come again 9.6 s on, in each of the four alignments to the far
+# search's grid of every fourth sample.
+for shift in 0 1 2 3; do
+    { zeros "$second"; piece $(((15986 + shift) * 2)) $((12 * second)); } >"repeat$shift.raw"
+done
 
 # case NAME STATUS WORDS: the matcher's status on NAME.raw, and words its line must hold.
 # (With OPTIONS set, the matcher is given them.)
@@ -63,6 +68,13 @@ case_ replayed 1 "the song moved back"
 OPTIONS="--replays 25"
 case_ replayed 0 "fell 120.0 ms behind, in 100.0 ms .*; 20.0 ms played again"
 case_ twice 1 "[1-9] unexplained moves"
+OPTIONS=""
+# With a late start allowed (as under Wine), the music is found where it is, not where the song
+# repeats it.
+OPTIONS="--started-late 10"
+for shift in 0 1 2 3; do
+    case_ "repeat$shift" 0 "48 of 48 quarter-seconds match the song"
+done
 OPTIONS=""
 case_ swapped 1 "0 of"
 case_ late 2 "began after the music"
