@@ -54,7 +54,3 @@ windows_build="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix $play patch
 suite windows "$windows_build" "$windows_build wine64 wine $x11 unzip vorbis-tools" "" 103
 build_windows() { sh "$here/tools/windows-build.sh" "$here/build/windows"; }
 check_windows() { script_suite "its checks under Wine" sh "$here/tests/windows_check.sh" "$here" "$here/build/windows"; }
-# Under Wine the game's music now and then comes out garbled for seconds (once in some fifteen
-# runs of the check, 28 of 59 quarter-seconds the song, on an idle machine): until that is
-# understood, a run that names no suite leaves this one out.
-on_request windows "under Wine its music now and then comes out garbled for seconds"
