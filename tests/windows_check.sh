@@ -11,7 +11,8 @@
 #     %APPDATA%\dromlin; a second start reads them back;
 #   - a score file that is a folder, or read-only, a garbage volume file, and a missing font:
 #     the game plays, says what it lacks, and loses nothing else; closed with the window's
-#     close button it ends with status 0 and its volume kept;
+#     close button it ends with status 0 and its volume kept; two games at once never lower
+#     the best;
 #   - its music reaches a private PulseAudio server through Wine's driver and is the song
 #     (tests/pulse_test.sh, as on Linux);
 #   - the libretro core, dromlin_libretro.dll, exports the retro_* entry points alone, and the
@@ -140,6 +141,41 @@ if window=$(find_window dromlin); then
     [ -s "$appdata/dromlin/volume.setting" ] || fail "closed, the game did not keep its volume"
 else
     fail "no window to close: $(head -c 300 "$work/close.log")"
+fi
+# Two games of one player at once: A starts with no best; B with a best of 100000 in the
+# file, far above what A reaches. A's round ends and A saves, both close together: the file
+# keeps the higher, and both end with status 0.
+rm -rf "$appdata/dromlin"
+mkdir "$appdata/dromlin"
+launch "$work/unpacked/dromlin" "$work/a.log" SDL_AUDIODRIVER=dummy "$game"
+a=$gamepid
+kill_at_exit "$a"
+if first=$(find_window dromlin); then
+    printf '100000\n\n' >"$appdata/dromlin/Dromlin.score"
+    launch "$work/unpacked/dromlin" "$work/b.log" SDL_AUDIODRIVER=dummy "$game"
+    b=$gamepid
+    kill_at_exit "$b"
+    other() { xdotool search --name '^dromlin$' 2>/dev/null | grep -vx "$first" | head -n 1; }
+    has_other() { [ -n "$(other)" ]; }
+    if wait_for 100 has_other; then
+        sleep 10 # A's ball left alone: its round ends, and A saves its best
+        wmctrl -i -c "$first"
+        wmctrl -i -c "$(other)"
+        for pid in "$a" "$b"; do
+            if ended "$pid" 100; then
+                [ "$status" = 0 ] || fail "of two games, one ended with status $status"
+            else
+                fail "of two games, one did not end at its close button"
+            fi
+        done
+        best=$(head -n 1 "$appdata/dromlin/Dromlin.score")
+        echo "two games at once: the best kept is '$best'"
+        [ "$best" = 100000 ] || fail "two games at once: the best is '$best', not 100000"
+    else
+        fail "a second game has no window: $(head -c 300 "$work/b.log")"
+    fi
+else
+    fail "no window for the first of two games: $(head -c 300 "$work/a.log")"
 fi
 mkdir "$work/nofont"
 cp "$game" "$work/nofont/"
