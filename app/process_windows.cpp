@@ -49,10 +49,10 @@ void takeQuitSignals() {
     std::atexit(saveVolumeAtExit);
 }
 
-// No launcher to hand over to. But under Wine a thread that has just ended (SDL's sound
-// thread, at SDL_Quit) is still being taken down on the Unix side for a moment, and a process
-// that ends meanwhile now and then dies of SIGSEGV in Wine's own teardown, its files saved: a
-// game under Wine waits that moment out.
+// No launcher to hand over to. But under Wine a thread that has just ended (most likely
+// SDL's sound thread, at SDL_Quit) is still being taken down on the Unix side for a moment,
+// and a process that ends meanwhile now and then dies of SIGSEGV in Wine's own teardown, its
+// files saved: a game under Wine waits that moment out.
 void handOver() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
