@@ -243,6 +243,16 @@ steering_script() {
     done
 }
 
+# ends_normally PID WHAT: the process ends within ten seconds, with status 0; a FAIL says
+# which of the two it did not.
+ends_normally() {
+    if ended "$1" 100; then
+        [ "$status" = 0 ] || fail "$2 ended with status $status"
+    else
+        fail "$2 did not end"
+    fi
+}
+
 # leaves_on_escape PID WHAT: Escape, held, ends the game with status 0 within five seconds.
 leaves_on_escape() {
     press Escape

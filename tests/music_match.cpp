@@ -170,9 +170,6 @@ int main(int argc, char **argv) {
         const std::size_t few = std::min<std::size_t>(PEAKS, peaks.size());
         std::partial_sort(peaks.begin(), peaks.begin() + few, peaks.end(),
                           [](const auto &a, const auto &b) { return a.first > b.first; });
-        if (coarse == 1) {
-            return std::pair<long, double>(peaks[0].second, peaks[0].first);
-        }
         long fine = from;
         double top = -2;
         for (std::size_t k = 0; k < few; ++k) {

@@ -31,13 +31,8 @@ ready "$b" || fail "game B did not start"
 wait_for 600 round_ended "$work/a.log" || fail "game A's first round never ended"
 sleep 0.2
 kill -TERM "$a" "$b"
-for pid in "$a" "$b"; do
-    if ended "$pid" 100; then
-        [ "$status" = 0 ] || fail "a game ended with status $status"
-    else
-        fail "a game did not end on SIGTERM"
-    fi
-done
+ends_normally "$a" "game A, on SIGTERM,"
+ends_normally "$b" "game B, on SIGTERM,"
 best=$(awk '$1 == "frame" && $3 ~ /^[0-9]+$/ { if ($3 > most) most = $3 } END { print most + 0 }' "$work/a.log")
 echo "game A's best round: $best; the file: $(head -n 1 "$work/Dromlin.score")"
 [ "$best" -gt 0 ] && [ "$best" -lt 100000 ] || fail "game A's rounds scored $best"

@@ -133,11 +133,7 @@ if window=$(find_window dromlin); then
     xdotool windowfocus --sync "$window"
     press Page_Up
     wmctrl -i -c "$window"
-    if ended "$gamepid" 100; then
-        [ "$status" = 0 ] || fail "closed, the game ended with status $status"
-    else
-        fail "the window's close button did not end the game"
-    fi
+    ends_normally "$gamepid" "the game closed by its window's close button"
     [ -s "$appdata/dromlin/volume.setting" ] || fail "closed, the game did not keep its volume"
 else
     fail "no window to close: $(head -c 300 "$work/close.log")"
@@ -161,13 +157,8 @@ if first=$(find_window dromlin); then
         sleep 10 # A's ball left alone: its round ends, and A saves its best
         wmctrl -i -c "$first"
         wmctrl -i -c "$(other)"
-        for pid in "$a" "$b"; do
-            if ended "$pid" 100; then
-                [ "$status" = 0 ] || fail "of two games, one ended with status $status"
-            else
-                fail "of two games, one did not end at its close button"
-            fi
-        done
+        ends_normally "$a" "the first of two games, closed,"
+        ends_normally "$b" "the second of two games, closed,"
         best=$(head -n 1 "$appdata/dromlin/Dromlin.score")
         echo "two games at once: the best kept is '$best'"
         [ "$best" = 100000 ] || fail "two games at once: the best is '$best', not 100000"
