@@ -36,11 +36,16 @@ sdl_folder() {
 abs() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
 
 # with_work_dir: a folder of the test's own in $work, removed at exit together with every
-# process given to kill_at_exit, after the test's own on_exit where it defines one.
+# process given to kill_at_exit that is still the test's own, after the test's own on_exit
+# where it defines one.
 with_work_dir() {
     work=$(mktemp -d)
-    trap 'command -v on_exit >/dev/null && on_exit; for p in $exit_pids; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+    trap 'command -v on_exit >/dev/null && on_exit; for p in $exit_pids; do ours "$p" && kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 }
+# ours PID: the process is a child of this shell, not yet waited for. Once waited for, its
+# number soon belongs to another process (a compiler of a test beside this one, say), which
+# a kill would end.
+ours() { [ "$(sed -n 's/^.*) . \([0-9]*\) .*/\1/p' "/proc/$1/stat" 2>/dev/null)" = "$$" ]; }
 # kill_at_exit PID: ends the process (a game, an X server) when the test ends.
 exit_pids=""
 kill_at_exit() { exit_pids="$exit_pids $1"; }
