@@ -775,9 +775,15 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       const h = await game(context, "gamepad, Back and Start");
       await h.until(running, null, 5000, "the game");
       await focused(h);
-      await h.read(() => { window.testPad.connected = true; });
-      // Both for less than Start alone would need: only the pair can end the game.
-      await h.read(() => { for (const b of [8, 9]) window.testPad.pad.buttons[b].pressed = true; });
+      // Both for less than Start alone would need: only the pair can end the game. The press
+      // is what shows the pad to this page, as a browser does.
+      await h.read(() => {
+        for (const b of [8, 9]) window.testPad.pad.buttons[b].pressed = true;
+        window.testPad.connected = true;
+        const event = new Event("gamepadconnected");
+        event.gamepad = window.testPad.pad;
+        dispatchEvent(event);
+      });
       await sleep(600);
       await h.read(() => { for (const b of [8, 9]) window.testPad.pad.buttons[b].pressed = false; });
       await h.until(() => !document.getElementById("again").classList.contains("waiting"), null, 5000, "the end by Back and Start");

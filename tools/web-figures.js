@@ -1,16 +1,19 @@
 // The whole browser's share of a core while the game's page plays, side by side with a
 // reference page that only puts a 320 x 240 image (new pixels each time) into a canvas of that
-// size, CSS-scaled the same way, 60 times a second: Debian's Chromium in a window the size of
-// the display it is given (DISPLAY), every process of it counted, SECONDS of each.
-//   node tools/web-figures.js SITE_DIR SERVE_SCRIPT WIDTH HEIGHT [SECONDS]
+// size, CSS-scaled the same way, 60 times a second, and with the same reference page taking
+// gamepads as the game's does (a "gamepadconnected" listener, for which Chromium polls the
+// system's pads 60 times a second in its own process): Debian's Chromium in a window the size
+// of the display it is given (DISPLAY), every process of it counted, SECONDS of each, the
+// three pages one after another in each of ROUNDS rounds; then each page's median.
+//   node tools/web-figures.js SITE_DIR SERVE_SCRIPT WIDTH HEIGHT [SECONDS [ROUNDS]]
 "use strict";
 const { chromium } = require("playwright-core");
 const { spawn } = require("child_process");
 const fs = require("fs");
 const path = require("path");
 
-const [site, serve, width, height, secondsArg] = process.argv.slice(2);
-const seconds = Number(secondsArg || 10);
+const [site, serve, width, height, secondsArg, roundsArg] = process.argv.slice(2);
+const seconds = Number(secondsArg || 10), rounds = Number(roundsArg || 3);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const reference = `<!doctype html><html><head><meta charset="utf-8"><title>reference</title>
 <style>html, body { margin: 0; height: 100%; background: #202020; }
@@ -29,6 +32,7 @@ function frame() {
   requestAnimationFrame(frame);
 }
 requestAnimationFrame(frame);
+if (location.search === "?pads") addEventListener("gamepadconnected", () => {});
 </script></body></html>`;
 
 // CPU seconds of all the descendants of this process but the server: the browser's processes.
@@ -54,33 +58,54 @@ function treeTime(server) {
   return total / 100; // USER_HZ
 }
 
+// One page's share of a core, and its animation frames in the second after.
+let port, server;
+async function measure(page) {
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium", headless: false,
+    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+           "--disable-sync", `--window-size=${width},${height}`, "--window-position=0,0", "--start-fullscreen"],
+  });
+  const context = await browser.newContext({ viewport: null });
+  const tab = await context.newPage();
+  await tab.goto(`http://127.0.0.1:${port}/${page}`);
+  await sleep(3000);
+  const before = treeTime(server.pid), at = Date.now();
+  await sleep(seconds * 1000);
+  const used = treeTime(server.pid) - before, wall = (Date.now() - at) / 1000;
+  const frames = await tab.evaluate(() => new Promise((resolve) => {
+    let n = 0; const end = performance.now() + 1000;
+    const count = () => { n++; if (performance.now() < end) requestAnimationFrame(count); else resolve(n); };
+    requestAnimationFrame(count);
+  }));
+  await browser.close();
+  return { share: 100 * used / wall, frames };
+}
+
 (async () => {
   fs.writeFileSync(path.join(site, "reference.html"), reference);
-  const port = 9300 + Math.floor(Math.random() * 300);
-  const server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+  port = 9300 + Math.floor(Math.random() * 300);
+  server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
   await new Promise((resolve) => server.stdout.once("data", resolve));
   try {
-    for (const [name, page] of [["the game's page", "index.html"], ["reference page", "reference.html"]]) {
-      const browser = await chromium.launch({
-        executablePath: "/usr/bin/chromium", headless: false,
-        args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", `--window-size=${width},${height}`, "--window-position=0,0", "--start-fullscreen"],
-      });
-      const context = await browser.newContext({ viewport: null });
-      const tab = await context.newPage();
-      await tab.goto(`http://127.0.0.1:${port}/${page}`);
-      await sleep(3000);
-      const before = treeTime(server.pid), at = Date.now();
-      await sleep(seconds * 1000);
-      const used = treeTime(server.pid) - before, wall = (Date.now() - at) / 1000;
-      const frames = await tab.evaluate(() => new Promise((resolve) => {
-        let n = 0; const end = performance.now() + 1000;
-        const count = () => { n++; if (performance.now() < end) requestAnimationFrame(count); else resolve(n); };
-        requestAnimationFrame(count);
-      }));
-      console.log(`| ${width} x ${height} | ${name} | ${(100 * used / wall).toFixed(1)} % | ${frames} |`);
-      await browser.close();
+    const pages = [["the game's page", "index.html"], ["reference page", "reference.html"],
+                   ["reference page taking gamepads", "reference.html?pads"]];
+    const shares = new Map(pages.map(([name]) => [name, []])), frames = new Map();
+    for (let round = 0; round < rounds; round++) {
+      for (const [name, page] of pages) {
+        const seen = await measure(page);
+        shares.get(name).push(seen.share);
+        frames.set(name, [...(frames.get(name) || []), seen.frames]);
+      }
     }
+    const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+    for (const [name, values] of shares) {
+      const each = values.map((v) => v.toFixed(1)).join(", ");
+      console.log(`| ${width} x ${height} | ${name} | ${median(values).toFixed(1)} % (${each}) | ${median(frames.get(name))} |`);
+    }
+    const game = median(shares.get(pages[0][0]));
+    console.error(`${width} x ${height}: the game's page costs ${(game / median(shares.get(pages[1][0]))).toFixed(2)} times the reference page, ` +
+                  `${(game / median(shares.get(pages[2][0]))).toFixed(2)} times the one taking gamepads (medians of ${rounds} rounds)`);
   } finally {
     server.kill();
     fs.unlinkSync(path.join(site, "reference.html"));

@@ -19,7 +19,9 @@ const bool KEYS_STAND_IN = true;
 
 namespace {
 
-Uint8 rgba[SCREEN_WIDTH * SCREEN_HEIGHT * 4]; // the screen as the canvas takes it
+// The screen as the canvas takes it: the bytes R, G, B, A of each pixel, which WebAssembly (always
+// little-endian) stores as one word A << 24 | B << 16 | G << 8 | R.
+Uint32 rgba[SCREEN_WIDTH * SCREEN_HEIGHT];
 bool away;
 long longframes; // frames whose speed factor was cut to the most a frame counts
 
@@ -92,14 +94,12 @@ void presentFrame() {
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const auto *row = reinterpret_cast<const Uint16 *>(
             static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch);
-        Uint8 *out = rgba + y * SCREEN_WIDTH * 4;
-        for (int x = 0; x < SCREEN_WIDTH; ++x, out += 4) {
-            const Uint16 p = row[x];
-            const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            out[0] = static_cast<Uint8>(r << 3 | r >> 2);
-            out[1] = static_cast<Uint8>(g << 2 | g >> 4);
-            out[2] = static_cast<Uint8>(b << 3 | b >> 2);
-            out[3] = 255;
+        Uint32 *out = rgba + y * SCREEN_WIDTH;
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const Uint32 p = row[x];
+            const Uint32 r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            out[x] =
+                0xff000000u | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
         }
     }
     EM_ASM({ Module.present($0); }, rgba);
