@@ -11,8 +11,8 @@
 #     %APPDATA%\dromlin; a second start reads them back;
 #   - a score file that is a folder, or read-only, a garbage volume file, and a missing font:
 #     the game plays, says what it lacks, and loses nothing else; closed with the window's
-#     close button it ends with status 0 and its volume kept; two games at once never lower
-#     the best;
+#     close button, or by Ctrl+C in the console it was started from, it ends with status 0
+#     and its volume kept; two games at once never lower the best;
 #   - its music reaches a private PulseAudio server through Wine's driver and is the song
 #     (tests/pulse_test.sh, as on Linux);
 #   - the libretro core, dromlin_libretro.dll, exports the retro_* entry points alone, and the
@@ -137,6 +137,28 @@ if window=$(find_window dromlin); then
     [ -s "$appdata/dromlin/volume.setting" ] || fail "closed, the game did not keep its volume"
 else
     fail "no window to close: $(head -c 300 "$work/close.log")"
+fi
+# Ctrl+C in the console it was started from (one of the test's own, in which
+# tests/console_ctrl_c.c presses it 3 s after the window came): status 0, and the game's own exit done: the
+# volume file, which only the exit writes here, is there again, and the game's record has its
+# last line. (Under Wine the program is given the console whether or not it attaches itself,
+# and SDL's own Ctrl+C handler asks for the end too: what is checked is what the player gets.)
+rm -f "$appdata/dromlin/volume.setting"
+if x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -Werror -o "$work/console_ctrl_c.exe" \
+    "$source/tests/console_ctrl_c.c"; then
+    launch "$work/unpacked/dromlin" "$work/ctrlc.log" SDL_AUDIODRIVER=dummy \
+        "$work/console_ctrl_c.exe" dromlin 3 dromlin.exe --record ctrlc.demo
+    kill_at_exit "$gamepid"
+    wait "$gamepid"
+    ended=$(tr -d '\r' <"$work/ctrlc.log" | grep -E '^(status|still|no window)' | head -n 1)
+    echo "Ctrl+C in the game's console: $ended"
+    [ "$ended" = "status 0" ] || fail "Ctrl+C in the game's console: '${ended:-$(head -c 300 "$work/ctrlc.log")}', not status 0"
+    [ -s "$appdata/dromlin/volume.setting" ] || fail "ended by Ctrl+C, the game did not keep its volume"
+    last=$(tail -n 1 "$work/unpacked/dromlin/ctrlc.demo" 2>/dev/null)
+    case $last in "end "*) ;; *) fail "ended by Ctrl+C, the game's record has no end: '$last'" ;; esac
+    rm -f "$work/unpacked/dromlin/ctrlc.demo"
+else
+    fail "the console for Ctrl+C does not build"
 fi
 # Two games of one player at once: A starts with no best; B with a best of 100000 in the
 # file, far above what A reaches. A's round ends and A saves, both close together: the file
