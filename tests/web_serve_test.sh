@@ -22,8 +22,9 @@ serve() {
     kill_at_exit "$server"
     wait_for 100 grep -q http "$work/serve.$1.out"
 }
-port=$((20000 + $$ % 20000))
-serve "$port" || { fail "the server did not start: $(cat "$work/serve.$port.out")"; finish web-serve; }
+# On a port the system chooses, free: the tests run side by side.
+serve 0 || { fail "the server did not start: $(cat "$work/serve.0.out")"; finish web-serve; }
+port=$(sed -n 's|^dromlin: http://127\.0\.0\.1:\([0-9]*\)/$|\1|p' "$work/serve.0.out")
 url=http://127.0.0.1:$port
 # answer METHOD PATH: "status body" of one request.
 answer() { curl -s -m 5 -X "$1" -o "$work/body" -w '%{http_code}' --path-as-is "$url$2"; echo " $(cat "$work/body" 2>/dev/null)"; }

@@ -140,15 +140,27 @@ async function shot(g, file) {
   if (shots) await g.page.screenshot({ path: path.join(shots, file) });
 }
 
+// The address the server says it serves (on a port of the system's choosing: tests run side by
+// side), or a failure when it ends first.
+function servedAt(server) {
+  return new Promise((resolve, reject) => {
+    let said = "";
+    server.stdout.on("data", (chunk) => {
+      said += chunk;
+      const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(said);
+      if (address) resolve(address[0]);
+    });
+    server.once("exit", (status) => reject(new Error(`the server ended (status ${status}): ${said}`)));
+  });
+}
+
 const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
 
 (async () => {
   const executable = chromiumPath();
   if (!executable) { console.log("SKIP: no chromium"); process.exit(77); }
-  const port = 8700 + Math.floor(Math.random() * 200);
-  const server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
-  await new Promise((resolve) => server.stdout.once("data", resolve));
-  const url = `http://127.0.0.1:${port}/`;
+  const server = spawn(process.execPath, [serve, "0", "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await servedAt(server);
   const browserArgs = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                        "--disable-component-update", "--disable-sync"];
   const browser = await chromium.launch({ executablePath: executable, args: browserArgs });
@@ -367,12 +379,12 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
 
     // ---- A first visit fetches each file once, compressed ----
     {
-      const logPort = port + 2000;
-      const logged = spawn(process.execPath, [serve, String(logPort), "--root", site, "--log"], { stdio: ["ignore", "pipe", "inherit"] });
+      const logged = spawn(process.execPath, [serve, "0", "--root", site, "--log"], { stdio: ["ignore", "pipe", "inherit"] });
       const lines = [];
       let buffered = "";
       logged.stdout.on("data", (d) => { buffered += d; const parts = buffered.split("\n"); buffered = parts.pop(); lines.push(...parts); });
       await new Promise((resolve) => { const wait = () => (lines.length ? resolve() : setTimeout(wait, 20)); wait(); });
+      const logPort = /:(\d+)\//.exec(lines[0])[1];
       try {
         const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
         const g = await open(context, `http://127.0.0.1:${logPort}/`, "first visit");
@@ -453,15 +465,14 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
     {
       fs.writeFileSync(path.join(site, "huge.demo"), Buffer.alloc(40 * 1024 * 1024, "f 17\n"));
       // The same site on another port is another origin, one that lets no other page read it.
-      const otherPort = port + 1000;
-      const other = spawn(process.execPath, [serve, String(otherPort), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
-      await new Promise((resolve) => other.stdout.once("data", resolve));
+      const other = spawn(process.execPath, [serve, "0", "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+      const otherUrl = await servedAt(other);
       // A server that takes the connection and never answers (nor lets it go).
       const silent = require("net").createServer(() => {});
       await new Promise((resolve) => silent.listen(0, "127.0.0.1", resolve));
       const bad = [["missing.demo", /server answered 404/],
                    [`http://127.0.0.1:${silent.address().port}/volume.demo`, /its server sent nothing for 15 s/],
-                   [`http://127.0.0.1:${otherPort}/volume.demo`, /on a site that does not let this page read it/],
+                   [`${otherUrl}volume.demo`, /on a site that does not let this page read it/],
                    ["http://127.0.0.1:1/volume.demo", /could not be fetched: its server does not answer/],
                    ["huge.demo", /is 40\.0 MB, larger than any replay/]];
       try {

@@ -12,7 +12,8 @@
 #   - a score file that is a folder, or read-only, a garbage volume file, and a missing font:
 #     the game plays, says what it lacks, and loses nothing else; closed with the window's
 #     close button, or by Ctrl+C in the console it was started from, it ends with status 0
-#     and its volume kept; two games at once never lower the best;
+#     and its volume kept; away (another window active) its clock stands still; two games
+#     at once never lower the best;
 #   - its music reaches a private PulseAudio server through Wine's driver and is the song
 #     (tests/pulse_test.sh, as on Linux);
 #   - the libretro core, dromlin_libretro.dll, exports the retro_* entry points alone, and the
@@ -159,6 +160,47 @@ if x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -Werror -o "$work/console_ctrl_c.exe
     rm -f "$work/unpacked/dromlin/ctrlc.demo"
 else
     fail "the console for Ctrl+C does not build"
+fi
+# Away (another program's window taking the activation, here Wine's own Notepad: under Wine a
+# window of X's own takes the focus without deactivating the game's) for 4 s: the game's clock
+# stands still, and it goes on once back. Judged by its record: its frames' lengths add up to
+# less than the time it ran minus half the time away (a busy machine only makes the sum
+# smaller: a frame counts 50 ms at most); without the pause they add up to about all of it.
+launch "$work/unpacked/dromlin" "$work/game.log" SDL_AUDIODRIVER=dummy "$game" --record "$work/away.demo"
+kill_at_exit "$gamepid"
+if window=$(find_window dromlin); then
+    shown=$(date +%s.%N)
+    xdotool windowactivate --sync "$window"
+    sleep 2
+    game_pid=$gamepid
+    launch "$work" "$work/notepad.log" notepad
+    kill_at_exit "$gamepid"
+    notepad=$gamepid gamepid=$game_pid
+    if other=$(find_window "Untitled - Notepad"); then
+        xdotool windowactivate --sync "$other"
+        left=$(date +%s.%N)
+        sleep 4
+        xdotool windowactivate --sync "$window"
+        back=$(date +%s.%N)
+        sleep 2
+        leaves_on_escape "$gamepid" "the game back from away"
+        verdict=$(awk -v shown="$shown" -v left="$left" -v back="$back" -v ended="$(date +%s.%N)" '
+            $1 == "f" { game += $2 / 1000 }
+            END {
+                ran = ended - shown; away = back - left
+                printf "%s: its clock ran %.2f s of the %.2f s it was shown, away %.2f s\n",
+                    game < ran - away / 2 ? "paused" : "not paused", game, ran, away
+            }' "$work/away.demo")
+        echo "away under Wine: $verdict"
+        case $verdict in paused:*) ;; *) fail "away under Wine: $verdict" ;; esac
+    else
+        fail "no Notepad to take the activation"
+        kill "$gamepid" 2>/dev/null
+    fi
+    wmctrl -c "Untitled - Notepad" 2>/dev/null
+    kill "$notepad" 2>/dev/null
+else
+    fail "no window for the game that goes away: $(head -c 300 "$work/game.log")"
 fi
 # Two games of one player at once: A starts with no best; B with a best of 100000 in the
 # file, far above what A reaches. A's round ends and A saves, both close together: the file

@@ -84,9 +84,8 @@ async function measure(page) {
 
 (async () => {
   fs.writeFileSync(path.join(site, "reference.html"), reference);
-  port = 9300 + Math.floor(Math.random() * 300);
-  server = spawn(process.execPath, [serve, String(port), "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
-  await new Promise((resolve) => server.stdout.once("data", resolve));
+  server = spawn(process.execPath, [serve, "0", "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
+  port = await new Promise((resolve) => server.stdout.once("data", (said) => resolve(/:(\d+)\//.exec(String(said))[1])));
   try {
     const pages = [["the game's page", "index.html"], ["reference page", "reference.html"],
                    ["reference page taking gamepads", "reference.html?pads"]];

@@ -113,4 +113,5 @@ server.on("error", (error) => {
     : `dromlin: cannot serve on 127.0.0.1:${port}: ${error.message}`);
   process.exit(1);
 });
-server.listen(port, "127.0.0.1", () => console.log(`dromlin: http://127.0.0.1:${port}/`));
+// Port 0: one the system chooses, free (as the tests ask, running side by side).
+server.listen(port, "127.0.0.1", () => console.log(`dromlin: http://127.0.0.1:${server.address().port}/`));
