@@ -26,9 +26,19 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/wait.h>
 #endif
 
 namespace {
+
+// A command's own exit status, as std::system gives it back.
+int exitStatus(int status) {
+#ifdef _WIN32
+    return status;
+#else
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
 
 // ---- The system: the core's library, programs run, folders ----
 
@@ -793,11 +803,15 @@ TEST_F(Frontend, TheMusicIsWhatSdlMixerPlays) {
         }
         const std::string raw = folder + "/mixer.raw";
         std::remove(raw.c_str());
-        ASSERT_EQ(std::system(("'" DROMLIN_CAPTURE "' '" DROMLIN_MEDIA "/Harrowlight.ogg' " +
-                               std::to_string(c.level) + " " + std::to_string(ours.size()) + " '" +
-                               raw + "'")
-                                  .c_str()),
-                  0);
+        const int status = std::system(
+            ("'" DROMLIN_CAPTURE "' '" DROMLIN_MEDIA "/Harrowlight.ogg' " +
+             std::to_string(c.level) + " " + std::to_string(ours.size()) + " '" + raw + "'")
+                .c_str());
+        if (exitStatus(status) == 3) {
+            GTEST_SKIP() << "this machine's SDL_mixer does not mix as classic SDL 1.2's does "
+                            "(the capture's line above says why)";
+        }
+        ASSERT_EQ(exitStatus(status), 0);
         std::ifstream in(raw, std::ios::binary);
         const std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(in)),
                                                 std::istreambuf_iterator<char>());
