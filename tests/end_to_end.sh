@@ -26,8 +26,8 @@ run() {
     kill -TERM "$pid"
     # A game stuck before its frame loop never sees the quit event: give it five seconds.
     i=0
-    while [ $i -lt 50 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
-    if kill -0 "$pid" 2>/dev/null; then
+    while [ $i -lt 50 ] && running "$pid"; do sleep 0.1; i=$((i + 1)); done
+    if running "$pid"; then
         kill -KILL "$pid"
         wait "$pid"
         echo hung >"$work/$1.status"

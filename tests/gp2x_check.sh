@@ -106,6 +106,7 @@ mkfifo "$game/gpio"
 (cd "$game" && SDL_FBDEV=fb SDL_JOYSTICK_DEVICE=gpio SDL_PATH_DSP=dsp \
     exec $arm -strace ./dromlin.gpe >"$work/game.out" 2>"$work/game.strace") &
 pid=$!
+remember "$pid"
 exec 3<>"$game/gpio" # a writer that never blocks and keeps the pipe open for the game
 mask() { # BITS...: the buttons held from now on, as the 32-bit little-endian mask
     m=0
@@ -181,11 +182,11 @@ steers_left "down-left alone (bit 3)" 3
 sleep 0.3
 mask 9
 i=0
-while [ $i -lt 200 ] && kill -0 "$pid" 2>/dev/null; do
+while [ $i -lt 200 ] && running "$pid"; do
     sleep 0.1
     i=$((i + 1))
 done
-if kill -0 "$pid" 2>/dev/null; then
+if running "$pid"; then
     fail "the game did not leave on SELECT"
     kill -9 "$pid"
 fi

@@ -68,6 +68,22 @@ launch() {
             ${DROMLIN_EMULATOR:-} "$@" </dev/null >"$log" 2>&1
     ) &
     gamepid=$!
+    remember "$gamepid"
+}
+
+# remember PID: notes which process the number names now, for running. (The shell waits for a
+# child that has ended as soon as it waits for anything, at the next command it runs, and the
+# number is free from then on: on a busy machine it soon names another process, one that a
+# kill -0 would take for the game, and a kill would end.)
+remember() { eval "started_$1=\$(state_and_start "$1")" && eval "started_$1=\${started_$1#* }"; }
+state_and_start() { awk '{ sub(/^.*\) /, ""); print $1, $20 }' "/proc/$1/stat" 2>/dev/null; }
+# running PID: the process remembered for that number is still there and has not ended (for a
+# number not remembered, whatever process has it).
+running() {
+    eval "set -- \"\$1\" \"\${started_$1:-}\""
+    [ -n "$2" ] || { kill -0 "$1" 2>/dev/null; return; }
+    set -- "$1" "$2" "$(state_and_start "$1")"
+    [ "${3#* }" = "$2" ] && [ "${3%% *}" != Z ]
 }
 
 # run_replay DIR REPLAY: the replay tool, under the build's emulator, in DIR; the script on
@@ -230,8 +246,8 @@ scripted_player() {
 # exit status; false, with it still running, if it does not end.
 ended() {
     i=0
-    while [ $i -lt "${2:-100}" ] && kill -0 "$1" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
-    kill -0 "$1" 2>/dev/null && return 1
+    while [ $i -lt "${2:-100}" ] && running "$1"; do sleep 0.1; i=$((i + 1)); done
+    running "$1" && return 1
     wait "$1"
     status=$?
 }

@@ -46,14 +46,16 @@ one() {
         sleep 0.01
         i=$((i + 1))
     done
+    # Only while it is the game: one that has ended is waited for at once, and its number
+    # may be another process's by the time of the second signal.
     sleep "$first"
-    kill -"$signal" "$pid" 2>/dev/null
+    running "$pid" && kill -"$signal" "$pid" 2>/dev/null
     sleep "$second"
-    kill -"$signal" "$pid" 2>/dev/null
+    running "$pid" && kill -"$signal" "$pid" 2>/dev/null
     i=0
     # A hang, not a slow exit on a busy machine: ten seconds at least.
-    while [ $i -lt 500 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.02; i=$((i + 1)); done
-    if kill -0 "$pid" 2>/dev/null; then
+    while [ $i -lt 500 ] && running "$pid"; do sleep 0.02; i=$((i + 1)); done
+    if running "$pid"; then
         kill -KILL "$pid"
         wait "$pid"
         echo "hung (SIG$signal after $first s)" >"$dir.verdict"
