@@ -24,6 +24,17 @@ check_release() {
     ctest_suite
 }
 
+# The Debian packages built where they would be uploaded: in a minimal Debian unstable that
+# tools/unstable-build.sh makes (and keeps in build/unstable), with the build's own tests.
+# Only when named: it needs root and Debian's archive, and some five minutes the first time.
+suite unstable "" "debootstrap" "" 5
+on_request unstable "builds the Debian packages in a Debian unstable it makes (needs root and the archive)"
+build_unstable() { mkdir -p "$here/build/unstable"; }
+check_unstable() {
+    script_suite "the packages built and tested in Debian unstable" sh "$here/tools/unstable-build.sh" \
+        "$here/build/unstable/root"
+}
+
 # Under the sanitizers, with the fuzzers; the desktop tests again on sdl12-compat.
 suite sanitize "$play libgtest-dev $sanitizers" "$play $x11 $checks $sanitizers libsdl2-2.0-0" \
     sdl12-compat 162
