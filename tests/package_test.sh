@@ -90,10 +90,13 @@ ls "$work"/failing/dromlin_*.deb >/dev/null 2>&1 && fail "a package was left beh
 
 # Accepted, at every level up to pedantic: only what needs a real person or place, which
 # the project does not have yet: the "intent to package" bug a first upload closes, a
-# homepage, and the upstream metadata and watch file that point at one.
+# homepage, and the upstream metadata and watch file that point at one; and the
+# Standards-Version of unstable, where the package is uploaded, which is newer than
+# Debian 12's lintian knows.
 lintian --pedantic --display-info --allow-root --tag-display-limit 0 "$work"/package/*.changes >"$work/lintian" 2>&1
 grep -v -e '^running with root' -e 'initial-upload-closes-no-bugs' -e 'no-homepage-field' \
-    -e 'upstream-metadata-file-is-missing' -e 'debian-watch-file-is-missing' "$work/lintian" |
+    -e 'upstream-metadata-file-is-missing' -e 'debian-watch-file-is-missing' \
+    -e 'newer-standards-version 4\.7\.4 (current is 4\.6\.2)' "$work/lintian" |
     grep -E '^[EWIPX]:' && fail "lintian"
 grep -E '^[EWIPX]:' "$work/lintian" | head -n 8
 
