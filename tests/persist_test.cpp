@@ -581,13 +581,13 @@ TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
          [] {
              mkdir("real", 0755);
              writeFile("real/score", OLD);
-             symlink("real/score", "Dromlin.score");
+             ASSERT_EQ(symlink("real/score", "Dromlin.score"), 0);
          },
          false, "750\n\n", [] { return isLink("Dromlin.score") && !exists("real/score.new.0"); }},
         {"link to a file not made yet",
          [] {
              mkdir("real", 0755);
-             symlink("real/later", "Dromlin.score");
+             ASSERT_EQ(symlink("real/later", "Dromlin.score"), 0);
          },
          false, "750\n\n", [] { return isLink("Dromlin.score"); }},
         // A killed save's temporary is passed by (the next start-up removes it); another
@@ -623,7 +623,7 @@ TEST_F(Files, SaveWritesWhatThePlayerMayWriteAndNothingElse) {
          [] {
              writeFile("Dromlin.score", OLD);
              writeFile("victim", "keep");
-             symlink("victim", "Dromlin.score.new.0");
+             ASSERT_EQ(symlink("victim", "Dromlin.score.new.0"), 0);
          },
          false, "750\n\n", [] { return readFile("victim") == "keep"; }},
         {"every temporary in use: written in place",
