@@ -13,7 +13,8 @@
 #include <stdlib.h>
 
 static int fail(const char *what, GError *error) {
-    fprintf(stderr, "retro-gtk-check: %s%s%s\n", what, error ? ": " : "", error ? error->message : "");
+    fprintf(stderr, "retro-gtk-check: %s%s%s\n", what, error ? ": " : "",
+            error ? error->message : "");
     return 1;
 }
 
@@ -64,7 +65,8 @@ int main(int argc, char **argv) {
         return fail("no picture after the frames", NULL);
     }
     const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
-    const int stride = gdk_pixbuf_get_rowstride(picture), channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture),
+              channels = gdk_pixbuf_get_n_channels(picture);
     const guchar *pixels = gdk_pixbuf_read_pixels(picture);
     /* Something drawn: pixels of more than one colour. */
     int differing = 0;
