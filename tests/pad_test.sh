@@ -161,7 +161,7 @@ while IFS='|' read -r run name axes buttons numbers; do
     (
         failures=0
         try_pad "$run" "$name" "$axes" "$buttons" "$numbers"
-        for p in $exit_pids; do kill "$p" 2>/dev/null; done
+        for p in $exit_pids; do running "$p" && kill "$p" 2>/dev/null; done
         exit "$failures"
     ) >"$work/$run.out" 2>&1 &
     pids="$pids $!"

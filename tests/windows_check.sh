@@ -195,10 +195,10 @@ if window=$(find_window dromlin); then
         case $verdict in paused:*) ;; *) fail "away under Wine: $verdict" ;; esac
     else
         fail "no Notepad to take the activation"
-        kill "$gamepid" 2>/dev/null
+        running "$gamepid" && kill "$gamepid" 2>/dev/null
     fi
     wmctrl -c "Untitled - Notepad" 2>/dev/null
-    kill "$notepad" 2>/dev/null
+    running "$notepad" && kill "$notepad" 2>/dev/null
 else
     fail "no window for the game that goes away: $(head -c 300 "$work/game.log")"
 fi
