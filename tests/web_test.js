@@ -383,11 +383,10 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       const lines = [];
       let buffered = "";
       logged.stdout.on("data", (d) => { buffered += d; const parts = buffered.split("\n"); buffered = parts.pop(); lines.push(...parts); });
-      await new Promise((resolve) => { const wait = () => (lines.length ? resolve() : setTimeout(wait, 20)); wait(); });
-      const logPort = /:(\d+)\//.exec(lines[0])[1];
+      const loggedUrl = await servedAt(logged);
       try {
         const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-        const g = await open(context, `http://127.0.0.1:${logPort}/`, "first visit");
+        const g = await open(context, loggedUrl, "first visit");
         await g.until(() => drawn(look()) && navigator.serviceWorker.controller !== null, null, 15000, "the game and its offline cache");
         await sleep(500);
         await context.close();

@@ -2,7 +2,7 @@
 // reference page that only puts a 320 x 240 image (new pixels each time) into a canvas of that
 // size, CSS-scaled the same way, 60 times a second, and with the same reference page taking
 // gamepads as the game's does (a "gamepadconnected" listener, for which Chromium polls the
-// system's pads 60 times a second in its own process): Debian's Chromium in a window the size
+// system's pads in its own process): Debian's Chromium in a window the size
 // of the display it is given (DISPLAY), every process of it counted, SECONDS of each, the
 // three pages one after another in each of ROUNDS rounds; then each page's median.
 //   node tools/web-figures.js SITE_DIR SERVE_SCRIPT WIDTH HEIGHT [SECONDS [ROUNDS]]

@@ -16,10 +16,11 @@ gcc -O2 -Wall -Wextra -Werror -o "$work/check" "$source/app/libretro/tests/retro
 g++ -std=c++17 -shared -fPIC -I"$source" -o "$work/blank.so" "$source/app/libretro/tests/blank_core.cpp" ||
     { fail "the blank core does not build"; finish retro-gtk; }
 start_xvfb "$work" 1024x768x24
-# ok|refused WHAT DESCRIPTOR: the check on the descriptor, in a folder of its own with the core.
+# ok|refused WHAT DESCRIPTOR [CORE]: the check on the descriptor, in a folder of its own with
+# the core (or another).
 try() {
     mkdir "$work/$2"
-    cp "$core" "$work/$2/dromlin_libretro.so"
+    cp "${4:-$core}" "$work/$2/dromlin_libretro.so"
     [ -n "$3" ] && printf '%s\n' "$3" >"$work/$2/dromlin.libretro"
     # No sound server here: libretro-gtk's runner says so each frame, which says nothing.
     HOME=$work timeout 120 "$work/check" "$work/$2/dromlin.libretro" 300 >"$work/$2.out" 2>"$work/$2.err"
@@ -28,7 +29,7 @@ try() {
     echo "$2: status $status: $said"
     case $1 in
     ok) [ "$status" = 0 ] || fail "$2: refused (status $status): $said $(grep -v pa_simple "$work/$2.err" | head -c 300)" ;;
-    refused) [ "$status" != 0 ] && [ "$status" != 124 ] || fail "$2: not refused (status $status)" ;;
+    refused) [ "$status" = 1 ] || fail "$2: not refused (status $status)" ;;
     esac
 }
 descriptor=$(cat "$source/app/libretro/dromlin.libretro")
@@ -36,11 +37,5 @@ try ok "the descriptor" "$descriptor"
 try refused "no descriptor" ""
 try refused "an emulator's" "$(printf '%s\n' "$descriptor" | sed 's/^Type=Game$/Type=Emulator/')"
 try refused "a module not there" "$(printf '%s\n' "$descriptor" | sed 's/^Module=.*/Module=dromlin_nothing.so/')"
-mkdir "$work/blank"
-cp "$work/blank.so" "$work/blank/dromlin_libretro.so"
-printf '%s\n' "$descriptor" >"$work/blank/dromlin.libretro"
-HOME=$work timeout 120 "$work/check" "$work/blank/dromlin.libretro" 300 >"$work/blank.out" 2>"$work/blank.err"
-status=$?
-echo "a core that draws nothing: status $status: $(cat "$work/blank.out")"
-[ "$status" = 1 ] || fail "a core that draws nothing: status $status, not 1"
+try refused "a core that draws nothing" "$descriptor" "$work/blank.so"
 finish retro-gtk
