@@ -135,6 +135,26 @@ else
     fail "no libretro-dromlin package"
 fi
 
+# The Kodi add-on's package: the add-on among Kodi's shared add-ons, and among its add-ons'
+# libraries a link that reaches the core of libretro-dromlin.
+kodi_deb=$(ls "$work"/package/kodi-game-libretro-dromlin_*.deb 2>/dev/null | head -n 1)
+if [ -f "$kodi_deb" ]; then
+    dpkg-deb -x "$kodi_deb" "$work/kodi"
+    triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    grep -q '<extension point="kodi.gameclient" library_linux="dromlin_libretro.so">' \
+        "$work/kodi/usr/share/kodi/addons/game.libretro.dromlin/addon.xml" 2>/dev/null ||
+        fail "kodi-game-libretro-dromlin has no game client's addon.xml in /usr/share/kodi/addons"
+    [ -f "$work/kodi/usr/share/kodi/addons/game.libretro.dromlin/resources/buttonmap.xml" ] ||
+        fail "kodi-game-libretro-dromlin has no button map"
+    link=usr/lib/$triplet/kodi/addons/game.libretro.dromlin/dromlin_libretro.so
+    target=$(readlink "$work/kodi/$link")
+    [ -f "$work/core/$(dirname "$link")/$target" ] ||
+        fail "the add-on's $link leads to $target, not to libretro-dromlin's core"
+    echo "kodi-game-libretro-dromlin: $(dpkg-deb -f "$kodi_deb" Depends); /$link -> $target"
+else
+    fail "no kodi-game-libretro-dromlin package"
+fi
+
 dpkg-deb -x "$deb" "$work/files"
 hardening-check "$work/files/usr/games/dromlin" >"$work/hardening" 2>&1
 for feature in 'Position Independent Executable: yes' 'Stack protected: yes' \

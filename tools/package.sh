@@ -2,8 +2,9 @@
 # Builds the Debian source and binary packages with dpkg-buildpackage, from the repository's
 # files, into build/package or the folder given: the upstream tarball dromlin_UPSTREAM.orig.tar.xz
 # (every file of the repository but debian/, made the same way every time), the source
-# package's .dsc and .debian.tar.xz, dromlin_VERSION_ARCH.deb and libretro-dromlin_VERSION_ARCH.deb
-# (the libretro core) with their -dbgsym packages, the .buildinfo and the .changes.
+# package's .dsc and .debian.tar.xz, dromlin_VERSION_ARCH.deb, libretro-dromlin_VERSION_ARCH.deb
+# (the libretro core) with their -dbgsym packages, kodi-game-libretro-dromlin_VERSION_ARCH.deb
+# (the core as Kodi's game add-on), the .buildinfo and the .changes.
 # Install it with: apt install ./build/package/dromlin_*.deb (as root, or with sudo).
 # Prints the .deb's path; fails, saying why, when no package is made.
 #   tools/package.sh [OUT_DIR]
@@ -38,10 +39,10 @@ mv "$tree/debian" "$work/debian"
     --mode='u+rw,go-w,go+rX' -cf - "dromlin-$upstream" | xz -6 -T1 >"dromlin_$upstream.orig.tar.xz")
 mv "$work/debian" "$tree/debian"
 echo "dromlin: building the Debian packages in $out (the first build takes about a minute)"
-rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_* "$out"/libretro-dromlin*
+rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_* "$out"/libretro-dromlin* "$out"/kodi-game-libretro-dromlin*
 status=0
 (cd "$tree" && dpkg-buildpackage -us -uc -J) >"$out/build.log" 2>&1 || status=$?
-for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_* "$work"/libretro-dromlin*; do
+for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_* "$work"/libretro-dromlin* "$work"/kodi-game-libretro-dromlin*; do
     [ -f "$file" ] && mv "$file" "$out/"
 done
 package=$(ls "$out"/dromlin_*.deb 2>/dev/null | head -n 1)
