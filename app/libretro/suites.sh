@@ -8,8 +8,9 @@ packages libretro "g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev l
       zlib1g-dev libvorbis-dev"
 core_build="$list_libretro libgtest-dev libbenchmark-dev"
 core_tests="$list_libretro $checks libbenchmark-dev retroarch imagemagick xvfb"
-# libretro-gtk (GNOME Games' library for cores) for the descriptor's check.
-suite libretro "$core_build" "$core_tests libretro-gtk-1-dev" "" 47
+# libretro-gtk (GNOME Games' library for cores) for the descriptor's check; Debian's Kodi and
+# its libretro wrapper, on an X server and a sound server of our own, for the Kodi add-on's.
+suite libretro "$core_build" "$core_tests libretro-gtk-1-dev kodi kodi-game-libretro $x11" "" 47
 build_libretro() {
     cmake_build libretro "" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
         -DCMAKE_C_COMPILER=gcc -DDROMLIN_PLATFORM=libretro
