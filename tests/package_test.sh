@@ -148,7 +148,7 @@ if [ -f "$kodi_deb" ]; then
         fail "kodi-game-libretro-dromlin has no button map"
     link=usr/lib/$triplet/kodi/addons/game.libretro.dromlin/dromlin_libretro.so
     target=$(readlink "$work/kodi/$link")
-    [ -f "$work/core/$(dirname "$link")/$target" ] ||
+    [ -f "$work/core/$(realpath -m --relative-to=/ "/$(dirname "$link")/$target")" ] ||
         fail "the add-on's $link leads to $target, not to libretro-dromlin's core"
     echo "kodi-game-libretro-dromlin: $(dpkg-deb -f "$kodi_deb" Depends); /$link -> $target"
 else

@@ -143,17 +143,27 @@ shot() {
     convert "$work/window$1.png" -crop "$(($3 * 4 / 3))x$3+$((($2 - $3 * 4 / 3) / 2))+0" +repage \
         "$work/picture$1.png"
 }
-# share N LEVEL: the share of the picture's pixels brighter than LEVEL (a per cent, of gray).
+# share N LEVEL: the share of picture N's pixels brighter than LEVEL (a per cent, of gray).
 share() { convert "$work/picture$1.png" -colorspace gray -threshold "$2%" -format '%[fx:mean]' info:; }
-# Some 5 s in, as the other frontends' checks look, the bars have risen into the picture.
+# Four pictures half a second apart, some 5 s in: each the white field, the bars risen into
+# at least one (a round that has just begun shows only the text and the ball), and the
+# picture moving. A game that never draws is black; one that stops, the same picture.
 sleep 5
-shot 1 && sleep 1 && shot 2 || { echo "FAIL: no picture of Kodi's window"; exit 1; }
-white=$(share 2 90) light=$(share 2 10)
-moved=$(compare -metric AE "$work/picture1.png" "$work/picture2.png" null: 2>&1)
-echo "kodi: the picture is $(identify -format '%wx%h' "$work/picture2.png"), $white of it white, $light not black; $moved pixels changed in a second"
-awk -v w="$white" -v l="$light" 'BEGIN { exit !(w > 0.5 && l < 0.98) }' ||
+for n in 1 2 3 4; do
+    shot $n || { echo "FAIL: no picture of Kodi's window"; exit 1; }
+    sleep 0.5
+done
+# judged: "LEAST-WHITE MOST-BLACK", of the four pictures' shares.
+judged=$(
+    for n in 1 2 3 4; do echo "$(share $n 90) $(share $n 10)"; done |
+        awk '{ if (NR == 1 || $1 < white) white = $1; if (NR == 1 || 1 - $2 > black) black = 1 - $2 }
+             END { printf "%.3f %.3f", white, black }'
+)
+moved=$(compare -metric AE "$work/picture1.png" "$work/picture4.png" null: 2>&1)
+echo "kodi: four pictures of $(identify -format '%wx%h' "$work/picture1.png"), at least ${judged% *} of each white, up to ${judged#* } black; ${moved%% *} pixels changed in 1.5 s"
+awk -v w="${judged% *}" -v b="${judged#* }" 'BEGIN { exit !(w > 0.5 && b > 0.02) }' ||
     fail "Kodi's picture is not the game's white field with black bars and text"
-[ "${moved%% *}" -gt 0 ] 2>/dev/null || fail "the game's picture did not move in a second"
+[ "${moved%% *}" -gt 0 ] 2>/dev/null || fail "the game's picture did not move"
 
 quit_kodi
 finish "kodi"
