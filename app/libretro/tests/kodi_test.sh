@@ -85,6 +85,9 @@ start_kodi() {
         echo "FAIL: Kodi never answered on 127.0.0.1:9090"
         exit 1
     }
+    # Ours, not another Kodi that took the port meanwhile (from another root, say).
+    grep -q 'JSONRPC Server: New connection added' "$kodilog" ||
+        { echo "FAIL: another Kodi answers on 127.0.0.1:9090"; exit 1; }
 }
 # quit_kodi: Kodi asked to quit, and gone.
 quit_kodi() {
