@@ -22,15 +22,6 @@ if [ -n "$addon" ]; then
     cp "$core" "$home/.kodi/addons/$addon_id/dromlin_libretro.so"
 fi
 
-# Kodi's remote-control port is fixed: one Kodi test at a time, and none where another
-# program holds the port.
-exec 8>"${TMPDIR:-/tmp}/dromlin-kodi-test.lock"
-flock 8
-if python3 -c 'import socket; socket.create_connection(("127.0.0.1", 9090), 1)' 2>/dev/null; then
-    echo "SKIP: another program listens on 127.0.0.1:9090, Kodi's remote-control port"
-    exit 77
-fi
-
 # Kodi plays a game's sound or stalls it: a PulseAudio server of our own with a null sink.
 env HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio -n --daemonize=no \
     --exit-idle-time=-1 --log-target=file:"$work/pulse/log" \
@@ -39,6 +30,16 @@ env HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio -n --daemonize=n
 kill_at_exit $!
 wait_for 100 test -S "$work/pulse/native" || { echo "FAIL: the sound server did not start"; exit 1; }
 start_xvfb "$work" 640x480x24
+
+# Kodi's remote-control port is fixed: one Kodi test at a time, and none where another
+# program holds the port. The lock is this shell's alone (the servers above started without
+# it, Kodi is given none), so that it goes with the test however the test ends.
+exec 8>"${TMPDIR:-/tmp}/dromlin-kodi-test.lock"
+flock 8
+if python3 -c 'import socket; socket.create_connection(("127.0.0.1", 9090), 1)' 2>/dev/null; then
+    echo "SKIP: another program listens on 127.0.0.1:9090, Kodi's remote-control port"
+    exit 77
+fi
 
 kodilog=$home/.kodi/temp/kodi.log
 # rpc METHOD [PARAMS]: Kodi's answer's "result", as JSON.
@@ -78,7 +79,7 @@ gone() { ! running "$gamepid"; }
 # start_kodi: Kodi started, answering and showing its home screen or a question.
 start_kodi() {
     launch "$work" "$work/kodi.out" HOME="$home" PULSE_SERVER="unix:$work/pulse/native" \
-        kodi --windowing=x11 --standalone --debug
+        kodi --windowing=x11 --standalone --debug 8>&-
     kill_at_exit "$gamepid"
     wait_for 600 shown || {
         tail -n 5 "$kodilog" "$work/kodi.out" 2>/dev/null
