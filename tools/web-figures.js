@@ -22,7 +22,10 @@ canvas { image-rendering: pixelated; }</style></head><body><main><canvas width="
 <script>
 const canvas = document.querySelector("canvas"), context = canvas.getContext("2d");
 const image = context.createImageData(320, 240);
-const factor = Math.max(1, Math.floor(Math.min(innerWidth / 320, (innerHeight - 140) / 240)));
+// Scaled as the game's page scaled its picture in the same window (the factor given), so that
+// both pages have the same pixels to draw.
+const asked = new URLSearchParams(location.search);
+const factor = Number(asked.get("factor")) || Math.max(1, Math.floor(Math.min(innerWidth / 320, (innerHeight - 140) / 240)));
 canvas.style.width = 320 * factor + "px"; canvas.style.height = 240 * factor + "px";
 let n = 0;
 function frame() {
@@ -32,7 +35,7 @@ function frame() {
   requestAnimationFrame(frame);
 }
 requestAnimationFrame(frame);
-if (location.search === "?pads") addEventListener("gamepadconnected", () => {});
+if (asked.has("pads")) addEventListener("gamepadconnected", () => {});
 </script></body></html>`;
 
 // CPU seconds of all the descendants of this process but the server: the browser's processes.
@@ -58,7 +61,8 @@ function treeTime(server) {
   return total / 100; // USER_HZ
 }
 
-// One page's share of a core, and its animation frames in the second after.
+// One page's share of a core, its animation frames in the second after, and the width its
+// picture was shown at.
 let port, server;
 async function measure(page) {
   const browser = await chromium.launch({
@@ -78,8 +82,9 @@ async function measure(page) {
     const count = () => { n++; if (performance.now() < end) requestAnimationFrame(count); else resolve(n); };
     requestAnimationFrame(count);
   }));
+  const shown = await tab.evaluate(() => parseFloat(document.querySelector("canvas").style.width));
   await browser.close();
-  return { share: 100 * used / wall, frames };
+  return { share: 100 * used / wall, frames, shown };
 }
 
 (async () => {
@@ -87,23 +92,29 @@ async function measure(page) {
   server = spawn(process.execPath, [serve, "0", "--root", site], { stdio: ["ignore", "pipe", "inherit"] });
   port = await new Promise((resolve) => server.stdout.once("data", (said) => resolve(/:(\d+)\//.exec(String(said))[1])));
   try {
-    const pages = [["the game's page", "index.html"], ["reference page", "reference.html"],
-                   ["reference page taking gamepads", "reference.html?pads"]];
-    const shares = new Map(pages.map(([name]) => [name, []])), frames = new Map();
+    // The game's page first in each round: the references take its picture's factor.
+    let factor = 0;
+    const pages = [["the game's page", () => "index.html"], ["reference page", () => `reference.html?factor=${factor}`],
+                   ["reference page taking gamepads", () => `reference.html?factor=${factor}&pads`]];
+    const shares = new Map(pages.map(([name]) => [name, []])), frames = new Map(), widths = new Map();
     for (let round = 0; round < rounds; round++) {
       for (const [name, page] of pages) {
-        const seen = await measure(page);
+        const seen = await measure(page());
+        if (!factor) factor = seen.shown / 320;
         shares.get(name).push(seen.share);
         frames.set(name, [...(frames.get(name) || []), seen.frames]);
+        widths.set(name, seen.shown);
       }
     }
+    const unlike = [...widths.values()].filter((w) => w !== widths.get(pages[0][0]));
+    if (unlike.length) throw new Error(`the pages showed their pictures at other widths: ${[...widths.entries()]}`);
     const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
     for (const [name, values] of shares) {
       const each = values.map((v) => v.toFixed(1)).join(", ");
       console.log(`| ${width} x ${height} | ${name} | ${median(values).toFixed(1)} % (${each}) | ${median(frames.get(name))} |`);
     }
     const game = median(shares.get(pages[0][0]));
-    console.error(`${width} x ${height}: the game's page costs ${(game / median(shares.get(pages[1][0]))).toFixed(2)} times the reference page, ` +
+    console.error(`${width} x ${height}, the pictures ${factor} times 320 x 240: the game's page costs ${(game / median(shares.get(pages[1][0]))).toFixed(2)} times the reference page, ` +
                   `${(game / median(shares.get(pages[2][0]))).toFixed(2)} times the one taking gamepads (medians of ${rounds} rounds)`);
   } finally {
     server.kill();
