@@ -78,6 +78,7 @@ playing() { [ "$(window)" = 12906 ]; }
 gone() { ! running "$gamepid"; }
 # start_kodi: Kodi started, answering and showing its home screen or a question.
 start_kodi() {
+    rm -f "$kodilog" # the check below reads this start's log alone
     launch "$work" "$work/kodi.out" HOME="$home" PULSE_SERVER="unix:$work/pulse/native" \
         kodi --windowing=x11 --standalone --debug 8>&-
     kill_at_exit "$gamepid"
