@@ -39,11 +39,15 @@ mv "$tree/debian" "$work/debian"
     --mode='u+rw,go-w,go+rX' -cf - "dromlin-$upstream" | xz -6 -T1 >"dromlin_$upstream.orig.tar.xz")
 mv "$work/debian" "$tree/debian"
 echo "dromlin: building the Debian packages in $out (the first build takes about a minute)"
-rm -f "$out"/dromlin_* "$out"/dromlin-dbgsym_* "$out"/libretro-dromlin* "$out"/kodi-game-libretro-dromlin*
+# What the build makes, beside the tree: the packages and the files that describe them.
+made="dromlin_* dromlin-dbgsym_* libretro-dromlin* kodi-game-libretro-dromlin*"
+# shellcheck disable=SC2086
+(cd "$out" && rm -f $made)
 status=0
 (cd "$tree" && dpkg-buildpackage -us -uc -J) >"$out/build.log" 2>&1 || status=$?
-for file in "$work"/dromlin_* "$work"/dromlin-dbgsym_* "$work"/libretro-dromlin* "$work"/kodi-game-libretro-dromlin*; do
-    [ -f "$file" ] && mv "$file" "$out/"
+# shellcheck disable=SC2086
+for file in $(cd "$work" && ls -d $made 2>/dev/null); do
+    [ -f "$work/$file" ] && mv "$work/$file" "$out/"
 done
 package=$(ls "$out"/dromlin_*.deb 2>/dev/null | head -n 1)
 if [ "$status" != 0 ] || [ -z "$package" ]; then

@@ -25,7 +25,7 @@ const image = context.createImageData(320, 240);
 // Scaled as the game's page scaled its picture in the same window (the factor given), so that
 // both pages have the same pixels to draw.
 const asked = new URLSearchParams(location.search);
-const factor = Number(asked.get("factor")) || Math.max(1, Math.floor(Math.min(innerWidth / 320, (innerHeight - 140) / 240)));
+const factor = Number(asked.get("factor"));
 canvas.style.width = 320 * factor + "px"; canvas.style.height = 240 * factor + "px";
 let n = 0;
 function frame() {
