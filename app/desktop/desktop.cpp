@@ -31,9 +31,6 @@ void preparePlatform() {
     // The window in the middle of the display, also when it comes back from full screen
     // (classic SDL otherwise puts it back at the top left).
     setDefault("SDL_VIDEO_CENTERED", "1");
-    // On sdl12-compat, every pad that SDL 2 knows in its game-controller order, whose buttons
-    // are then known (pads.cpp).
-    setDefault("SDL12COMPAT_USE_GAME_CONTROLLERS", "1");
     quietenSound();
 }
 

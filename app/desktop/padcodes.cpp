@@ -1,8 +1,8 @@
 // What Linux says a pad's buttons and axes are: on the classic SDL 1.2 the BTN_ and ABS_
 // codes of the device SDL reads, the joystick device's maps or the event device's keys, in
 // the numbering SDL gives them; on sdl12-compat, SDL 2's own knowledge of the pad (its
-// game-controller order, which HIDAPI's pads come in too), else the codes of the device SDL 2
-// names. Apart from the rest of the desktop, whose button names the kernel's headers take.
+// game-controller mapping, which names HIDAPI's buttons too), else the codes of the device
+// SDL 2 names. Apart from the rest of the desktop, whose button names the kernel's headers take.
 #include "app/desktop/desktop.h"
 
 #include <algorithm>
@@ -10,10 +10,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <iterator>
 #include <linux/input.h>
 #include <linux/joystick.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace dromlin {
@@ -111,39 +113,6 @@ std::vector<int> openFiles() {
     return fds;
 }
 
-// ---- What SDL 2 says, under sdl12-compat ----
-
-struct Sdl2 {
-    void *library;
-    SDL_bool (*isGameController)(int);
-    const char *(*pathForIndex)(int); // SDL 2.24 and later
-};
-Sdl2 sdl2() {
-    Sdl2 calls{};
-    if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") == nullptr) {
-        return calls; // the classic SDL 1.2
-    }
-    calls.library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (calls.library != nullptr) {
-        calls.isGameController =
-            reinterpret_cast<SDL_bool (*)(int)>(dlsym(calls.library, "SDL_IsGameController"));
-        calls.pathForIndex = reinterpret_cast<const char *(*)(int)>(
-            dlsym(calls.library, "SDL_JoystickPathForIndex"));
-    }
-    return calls;
-}
-
-// SDL 2's game-controller order, in which sdl12-compat gives every pad SDL 2 has a mapping
-// for (and HIDAPI's pads come): A B X Y Back Guide Start, the sticks' buttons, the
-// shoulders, the d-pad up, down, left and right; the left stick's x first of the axes.
-void learnControllerOrder(PadRole *buttons, PadAxisRole *axes) {
-    using R = PadRole;
-    const R order[] = {R::NONE, R::NONE,    R::NONE,   R::NONE, R::BACK, R::NONE, R::START, R::NONE,
-                       R::NONE, R::QUIETER, R::LOUDER, R::UP,   R::DOWN, R::LEFT, R::RIGHT};
-    std::copy(std::begin(order), std::end(order), buttons);
-    axes[0] = PadAxisRole::STEER;
-}
-
 bool kernelRoles(int fd, PadRole *buttonroles, int buttoncount, PadAxisRole *axisroles,
                  int axiscount) {
     std::vector<int> buttons, axes;
@@ -159,6 +128,137 @@ bool kernelRoles(int fd, PadRole *buttonroles, int buttoncount, PadAxisRole *axi
         axisroles[i] = roleOfAxisCode(axes[i]);
     }
     return named;
+}
+
+// ---- What SDL 2 says, under sdl12-compat ----
+
+// SDL 2's own calls and records, as its headers declare them, reached through the library
+// sdl12-compat loaded: the game builds against SDL 1.2 alone.
+constexpr Uint32 SDL2_INIT_GAMECONTROLLER = 0x2000;
+// SDL_GameControllerButton's values.
+constexpr int BACK = 4, START = 6, LEFTSHOULDER = 9, RIGHTSHOULDER = 10, DPAD_UP = 11,
+              DPAD_DOWN = 12, DPAD_LEFT = 13, DPAD_RIGHT = 14;
+enum Sdl2BindType { BIND_NONE, BIND_BUTTON, BIND_AXIS, BIND_HAT };
+struct Sdl2Bind {
+    int type;
+    union {
+        int button;
+        int axis;
+        struct {
+            int hat, mask;
+        } hat;
+    } value;
+};
+struct Sdl2 {
+    void *library;
+    int (*initSubSystem)(Uint32);
+    void (*quitSubSystem)(Uint32);
+    SDL_bool (*hintBoolean)(const char *, SDL_bool);
+    SDL_bool (*isGameController)(int);
+    void *(*openController)(int);
+    void (*closeController)(void *);
+    Sdl2Bind (*bindForButton)(void *, int);
+    Sdl2Bind (*bindForAxis)(void *, int);
+    const char *(*pathForIndex)(int); // SDL 2.24 and later
+};
+template <typename Call> void reach(void *library, const char *name, Call &call) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
+}
+Sdl2 sdl2() {
+    Sdl2 calls{};
+    if (dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow") == nullptr) {
+        return calls; // the classic SDL 1.2
+    }
+    calls.library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (calls.library != nullptr) {
+        reach(calls.library, "SDL_InitSubSystem", calls.initSubSystem);
+        reach(calls.library, "SDL_QuitSubSystem", calls.quitSubSystem);
+        reach(calls.library, "SDL_GetHintBoolean", calls.hintBoolean);
+        reach(calls.library, "SDL_IsGameController", calls.isGameController);
+        reach(calls.library, "SDL_GameControllerOpen", calls.openController);
+        reach(calls.library, "SDL_GameControllerClose", calls.closeController);
+        reach(calls.library, "SDL_GameControllerGetBindForButton", calls.bindForButton);
+        reach(calls.library, "SDL_GameControllerGetBindForAxis", calls.bindForAxis);
+        reach(calls.library, "SDL_JoystickPathForIndex", calls.pathForIndex);
+    }
+    return calls;
+}
+
+// SDL 2's game-controller order, in which sdl12-compat gives every pad when the player asks
+// it for game controllers (SDL12COMPAT_USE_GAME_CONTROLLERS): A B X Y Back Guide Start, the
+// sticks' buttons, the shoulders, the d-pad up, down, left and right; the left stick's x
+// first of the axes.
+void learnControllerOrder(PadRole *buttons, PadAxisRole *axes) {
+    using R = PadRole;
+    const R order[] = {R::NONE, R::NONE,    R::NONE,   R::NONE, R::BACK, R::NONE, R::START, R::NONE,
+                       R::NONE, R::QUIETER, R::LOUDER, R::UP,   R::DOWN, R::LEFT, R::RIGHT};
+    std::copy(std::begin(order), std::end(order), buttons);
+    axes[0] = PadAxisRole::STEER;
+}
+
+// A pad SDL 2 has a game-controller mapping for, as sdl12-compat gives it otherwise: its own
+// buttons and axes, each named by the mapping (a pad's d-pad may be its hat, which needs no
+// name). HIDAPI's pads come in the game-controller order, the kernel's in their codes' order.
+bool learnMapping(const Sdl2 &calls, int i, PadRole *buttons, int buttoncount, PadAxisRole *axes,
+                  int axiscount) {
+    void *controller = calls.openController(i);
+    if (controller == nullptr) {
+        return false;
+    }
+    const std::pair<int, PadRole> roles[] = {
+        {START, PadRole::START},          {BACK, PadRole::BACK},
+        {LEFTSHOULDER, PadRole::QUIETER}, {RIGHTSHOULDER, PadRole::LOUDER},
+        {DPAD_UP, PadRole::UP},           {DPAD_DOWN, PadRole::DOWN},
+        {DPAD_LEFT, PadRole::LEFT},       {DPAD_RIGHT, PadRole::RIGHT}};
+    for (const auto &[button, role] : roles) {
+        const Sdl2Bind bind = calls.bindForButton(controller, button);
+        if (bind.type == BIND_BUTTON && bind.value.button >= 0 && bind.value.button < buttoncount) {
+            buttons[bind.value.button] = role;
+        } else if (bind.type == BIND_AXIS && bind.value.axis >= 0 && bind.value.axis < axiscount) {
+            axes[bind.value.axis] = role == PadRole::UP || role == PadRole::DOWN
+                                        ? PadAxisRole::DPAD_Y
+                                        : PadAxisRole::DPAD_X;
+        }
+    }
+    const Sdl2Bind stick = calls.bindForAxis(controller, 0); // the left stick's x
+    if (stick.type == BIND_AXIS && stick.value.axis >= 0 && stick.value.axis < axiscount) {
+        axes[stick.value.axis] = PadAxisRole::STEER;
+    }
+    calls.closeController(controller);
+    return true;
+}
+
+// What SDL 2 knows of pad i: the game-controller order where the player asked sdl12-compat
+// for game controllers, else the pad's mapping, else the codes of the device SDL 2 reads.
+bool sdl2Roles(const Sdl2 &calls, int i, PadRole *buttons, int buttoncount, PadAxisRole *axes,
+               int axiscount) {
+    if (calls.hintBoolean != nullptr && calls.initSubSystem != nullptr &&
+        calls.hintBoolean("SDL12COMPAT_USE_GAME_CONTROLLERS", SDL_FALSE) == SDL_TRUE) {
+        // sdl12-compat opens the pads as game controllers but leaves SDL 2's game-controller
+        // part off, whose watch on the joysticks makes the controllers' events: without it
+        // the pads never say anything. On for the game's life, once.
+        static const bool on = calls.initSubSystem(SDL2_INIT_GAMECONTROLLER) == 0;
+        learnControllerOrder(buttons, axes);
+        return on;
+    }
+    // The mappings are SDL 2's game-controller part's, which sdl12-compat leaves closed.
+    bool known = false;
+    if (calls.initSubSystem != nullptr && calls.quitSubSystem != nullptr &&
+        calls.isGameController != nullptr && calls.openController != nullptr &&
+        calls.closeController != nullptr && calls.bindForButton != nullptr &&
+        calls.bindForAxis != nullptr && calls.initSubSystem(SDL2_INIT_GAMECONTROLLER) == 0) {
+        known = calls.isGameController(i) == SDL_TRUE &&
+                learnMapping(calls, i, buttons, buttoncount, axes, axiscount);
+        calls.quitSubSystem(SDL2_INIT_GAMECONTROLLER);
+    }
+    if (!known && calls.pathForIndex != nullptr && calls.pathForIndex(i) != nullptr) {
+        const int own = open(calls.pathForIndex(i), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        known = own >= 0 && kernelRoles(own, buttons, buttoncount, axes, axiscount);
+        if (own >= 0) {
+            close(own);
+        }
+    }
+    return known;
 }
 
 } // namespace
@@ -181,16 +281,7 @@ SDL_Joystick *openPad(int i, PadRole *buttons, int buttoncount, PadAxisRole *axe
     known = false;
     const Sdl2 calls = sdl2();
     if (calls.library != nullptr) {
-        if (calls.isGameController != nullptr && calls.isGameController(i) == SDL_TRUE) {
-            learnControllerOrder(buttons, axes);
-            known = true;
-        } else if (calls.pathForIndex != nullptr && calls.pathForIndex(i) != nullptr) {
-            const int own = open(calls.pathForIndex(i), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            known = own >= 0 && kernelRoles(own, buttons, buttoncount, axes, axiscount);
-            if (own >= 0) {
-                close(own);
-            }
-        }
+        known = sdl2Roles(calls, i, buttons, buttoncount, axes, axiscount);
         dlclose(calls.library);
     } else if (fd >= 0) {
         known = kernelRoles(fd, buttons, buttoncount, axes, axiscount);

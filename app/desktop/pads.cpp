@@ -2,8 +2,8 @@
 // things on every kind of pad, so each pad's buttons are known from what the system says they
 // are: on the classic SDL 1.2, the kernel's codes for the device SDL opened (the joystick
 // device's button and axis maps, or the event device's keys in SDL's order); on sdl12-compat,
-// SDL 2's own knowledge of the pad (its game-controller order, which HIDAPI's pads come in too),
-// else the codes of the device SDL 2 names. The counts of buttons and axes only where nothing
+// SDL 2's own knowledge of the pad (its game-controller mapping, which names HIDAPI's buttons
+// too), else the codes of the device SDL 2 names. The counts of buttons and axes only where nothing
 // else is known.
 //
 // One rule for every pad: the d-pad (a hat, two axes or four buttons) and the left stick
