@@ -22,6 +22,9 @@ namespace {
 // The screen as the canvas takes it: the bytes R, G, B, A of each pixel, which WebAssembly (always
 // little-endian) stores as one word A << 24 | B << 16 | G << 8 | R.
 Uint32 rgba[SCREEN_WIDTH * SCREEN_HEIGHT];
+// RGB565 to that RGBA for every value a pixel can take (one look-up a pixel costs a third of
+// working each one out), filled at start: as data it would add its 256 kB to the download.
+Uint32 rgbaOf[65536];
 bool away;
 long longframes; // frames whose speed factor was cut to the most a frame counts
 
@@ -82,6 +85,12 @@ const char *exitHint() {
 }
 
 SDL_Surface *openScreen() {
+    // Widened as SDL widens: the top bits repeated below.
+    for (Uint32 p = 0; p < 65536; ++p) {
+        const Uint32 r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        rgbaOf[p] =
+            0xff000000u | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
+    }
     return SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, SDL_FULLSCREEN);
 }
 
@@ -90,16 +99,12 @@ void translateInput() {
 }
 
 void presentFrame() {
-    // RGB565 to the canvas's RGBA, widened as SDL widens: the top bits repeated below.
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const auto *row = reinterpret_cast<const Uint16 *>(
             static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch);
         Uint32 *out = rgba + y * SCREEN_WIDTH;
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
-            const Uint32 p = row[x];
-            const Uint32 r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            out[x] =
-                0xff000000u | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
+            out[x] = rgbaOf[row[x]];
         }
     }
     EM_ASM({ Module.present($0); }, rgba);
