@@ -23,7 +23,7 @@ with_work_dir
 # pad RUN NAME DEVICE MAPPING: a game with a stand-in pad of that name in $work/RUN: on the
 # classic SDL, DEVICE and MAPPING are its axis codes and its button codes; on sdl12-compat,
 # what SDL 2 presents (the shim's KIND AXES BUTTONS HATS VENDOR PRODUCT) and its mapping in
-# SDL 2's list ("-": none). A RUN ending in -gc asks sdl12-compat for game controllers. Sets
+# SDL 2's list ("-": none). A RUN named with -gc asks sdl12-compat for game controllers. Sets
 # gamepid; the pad's events go to fd 3.
 pad() {
     exec 3>&-

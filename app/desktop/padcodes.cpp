@@ -113,6 +113,8 @@ std::vector<int> openFiles() {
     return fds;
 }
 
+// The roles the device's codes give its buttons and axes: false where it has no codes, or
+// they name no button (a generic joystick's).
 bool kernelRoles(int fd, PadRole *buttonroles, int buttoncount, PadAxisRole *axisroles,
                  int axiscount) {
     std::vector<int> buttons, axes;
