@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <iterator>
 #include <linux/input.h>
 #include <linux/joystick.h>
 #include <sys/ioctl.h>
@@ -137,9 +136,11 @@ bool kernelRoles(int fd, PadRole *buttonroles, int buttoncount, PadAxisRole *axi
 // SDL 2's own calls and records, as its headers declare them, reached through the library
 // sdl12-compat loaded: the game builds against SDL 1.2 alone.
 constexpr Uint32 SDL2_INIT_GAMECONTROLLER = 0x2000;
-// SDL_GameControllerButton's values.
-constexpr int BACK = 4, START = 6, LEFTSHOULDER = 9, RIGHTSHOULDER = 10, DPAD_UP = 11,
-              DPAD_DOWN = 12, DPAD_LEFT = 13, DPAD_RIGHT = 14;
+// The game-controller buttons that stand for the console's, by SDL_GameControllerButton's
+// values: Back 4, Start 6, the shoulders 9 and 10, the d-pad's up, down, left and right 11 to 14.
+constexpr std::pair<int, PadRole> CONTROLLER_ROLES[] = {
+    {4, PadRole::BACK}, {6, PadRole::START}, {9, PadRole::QUIETER}, {10, PadRole::LOUDER},
+    {11, PadRole::UP},  {12, PadRole::DOWN}, {13, PadRole::LEFT},   {14, PadRole::RIGHT}};
 enum Sdl2BindType { BIND_NONE, BIND_BUTTON, BIND_AXIS, BIND_HAT };
 struct Sdl2Bind {
     int type;
@@ -191,10 +192,9 @@ Sdl2 sdl2() {
 // sticks' buttons, the shoulders, the d-pad up, down, left and right; the left stick's x
 // first of the axes.
 void learnControllerOrder(PadRole *buttons, PadAxisRole *axes) {
-    using R = PadRole;
-    const R order[] = {R::NONE, R::NONE,    R::NONE,   R::NONE, R::BACK, R::NONE, R::START, R::NONE,
-                       R::NONE, R::QUIETER, R::LOUDER, R::UP,   R::DOWN, R::LEFT, R::RIGHT};
-    std::copy(std::begin(order), std::end(order), buttons);
+    for (const auto &[button, role] : CONTROLLER_ROLES) {
+        buttons[button] = role;
+    }
     axes[0] = PadAxisRole::STEER;
 }
 
@@ -207,12 +207,7 @@ bool learnMapping(const Sdl2 &calls, int i, PadRole *buttons, int buttoncount, P
     if (controller == nullptr) {
         return false;
     }
-    const std::pair<int, PadRole> roles[] = {
-        {START, PadRole::START},          {BACK, PadRole::BACK},
-        {LEFTSHOULDER, PadRole::QUIETER}, {RIGHTSHOULDER, PadRole::LOUDER},
-        {DPAD_UP, PadRole::UP},           {DPAD_DOWN, PadRole::DOWN},
-        {DPAD_LEFT, PadRole::LEFT},       {DPAD_RIGHT, PadRole::RIGHT}};
-    for (const auto &[button, role] : roles) {
+    for (const auto &[button, role] : CONTROLLER_ROLES) {
         const Sdl2Bind bind = calls.bindForButton(controller, button);
         if (bind.type == BIND_BUTTON && bind.value.button >= 0 && bind.value.button < buttoncount) {
             buttons[bind.value.button] = role;
