@@ -6,7 +6,7 @@
 #   web_serve_test.sh SOURCE_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
-needs node curl
+needs node curl python3
 source=$(abs "$1")
 with_work_dir
 site=$work/site
@@ -56,27 +56,34 @@ for ask in "If-None-Match: $tag|304 0" "If-Modified-Since: $modified|304 0" "If-
     [ "$again" = "${ask#*|}" ] || fail "asked again with ${ask%|*}: $again, not ${ask#*|}"
 done
 # A name flipped between a file of the site and a link out of it, as fast as can be, while it
-# is asked for: the link's target is never served.
+# is asked for: the link's target is never served. One process flips and one asks, over one
+# connection, so that the race is run often and costs little.
 printf 'a file of the site\n' >"$site/flip.real"
-(
-    i=0
-    while [ $i -lt 20000 ] && [ ! -e "$work/flip.done" ]; do
-        ln -sf /etc/passwd "$site/flip.new" && mv -f "$site/flip.new" "$site/flip"
-        cp "$site/flip.real" "$site/flip.new" && mv -f "$site/flip.new" "$site/flip"
-        i=$((i + 1))
-    done
-) &
+python3 - "$site" "$work/flip.done" <<'FLIP' &
+import os, shutil, sys
+site, done = sys.argv[1], sys.argv[2]
+new, name = site + "/flip.new", site + "/flip"
+while not os.path.exists(done):
+    for _ in range(100):
+        os.symlink("/etc/passwd", new)
+        os.replace(new, name)
+        shutil.copyfile(site + "/flip.real", new)
+        os.replace(new, name)
+FLIP
 flipper=$!
 kill_at_exit $flipper
-served=0 leaked=0 i=0
+mkdir "$work/flips"
+i=0
 while [ $i -lt 3000 ]; do
-    curl -s -m 5 -o "$work/flip.body" "$url/flip"
-    grep -q '^root:' "$work/flip.body" && leaked=$((leaked + 1))
-    grep -q 'a file of the site' "$work/flip.body" && served=$((served + 1))
+    echo "url = \"$url/flip\""
+    echo "output = \"$work/flips/$i\""
     i=$((i + 1))
-done
+done >"$work/flips.asks"
+curl -s -m 60 -K "$work/flips.asks"
 touch "$work/flip.done"
 wait $flipper
+leaked=$(grep -l '^root:' "$work"/flips/* | wc -l)
+served=$(grep -l 'a file of the site' "$work"/flips/* | wc -l)
 echo "a name flipped to a link out and back: $served of 3000 asks served the site's file, $leaked the link's target"
 [ "$leaked" = 0 ] || fail "the link's target was served $leaked times"
 [ "$served" -gt 0 ] || fail "the site's file was never served while its name flipped"
