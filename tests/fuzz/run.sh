@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs one fuzzer as a test: first every committed crash input (each once, as a regression
-# test), then a bounded search from the committed seeds. New inputs go to a scratch corpus,
-# never into the tree; a crash input found is printed and left for committing.
+# test), then a search from the committed seeds for the seconds given, at the lowest priority:
+# it takes what the other tests leave of the processors (so an input may wait long for them:
+# a hang is one that runs 30 s) and says how many inputs it ran. New inputs go to a scratch
+# corpus, never into the tree; a crash input found is printed and left for committing.
 #   run.sh FUZZER SEEDS CRASHES SECONDS
 set -u
 . "$(dirname "$0")/../lib.sh"
@@ -13,7 +15,7 @@ if [ -n "$inputs" ]; then
     "$fuzzer" -runs=1 $inputs || exit 1
 fi
 mkdir "$work/corpus"
-"$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+nice -n 19 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/corpus" "$seeds" 2>"$work/log"
 status=$?
 tail -n 12 "$work/log"
