@@ -56,18 +56,19 @@ for ask in "If-None-Match: $tag|304 0" "If-Modified-Since: $modified|304 0" "If-
     [ "$again" = "${ask#*|}" ] || fail "asked again with ${ask%|*}: $again, not ${ask#*|}"
 done
 # A name flipped between a file of the site and a link out of it, as fast as can be, while it
-# is asked for: the link's target is never served. One process flips and one asks, over one
-# connection, so that the race is run often and costs little.
+# is asked for: the link's target is never served. One process flips (each way in one call,
+# so that the name is either about as long) and one asks, over one connection, so that the
+# race is run often and costs little.
 printf 'a file of the site\n' >"$site/flip.real"
 python3 - "$site" "$work/flip.done" <<'FLIP' &
-import os, shutil, sys
+import os, sys
 site, done = sys.argv[1], sys.argv[2]
 new, name = site + "/flip.new", site + "/flip"
 while not os.path.exists(done):
     for _ in range(100):
         os.symlink("/etc/passwd", new)
         os.replace(new, name)
-        shutil.copyfile(site + "/flip.real", new)
+        os.link(site + "/flip.real", new)
         os.replace(new, name)
 FLIP
 flipper=$!
