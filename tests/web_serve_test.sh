@@ -55,21 +55,23 @@ for ask in "If-None-Match: $tag|304 0" "If-Modified-Since: $modified|304 0" "If-
     again=$(curl -s -m 5 -o "$work/body" -w '%{http_code} %{size_download}' -H "${ask%|*}" "$url/dromlin.wasm")
     [ "$again" = "${ask#*|}" ] || fail "asked again with ${ask%|*}: $again, not ${ask#*|}"
 done
-# A name flipped between a file of the site and a link out of it, as fast as can be, while it
-# is asked for: the link's target is never served. One process flips (each way in one call,
-# so that the name is either about as long) and one asks, over one connection, so that the
-# race is run often and costs little.
+# A name flipped between a file of the site and a link out of it, over and over, while it is
+# asked for: the link's target is never served. One process flips, each way in one call (so
+# that the name is either about as long) with a breath between (a flip or so per ask is
+# enough), and one asks, over one connection: the race is run often and costs little.
 printf 'a file of the site\n' >"$site/flip.real"
 python3 - "$site" "$work/flip.done" <<'FLIP' &
-import os, sys
+import os, sys, time
 site, done = sys.argv[1], sys.argv[2]
 new, name = site + "/flip.new", site + "/flip"
 while not os.path.exists(done):
     for _ in range(100):
         os.symlink("/etc/passwd", new)
         os.replace(new, name)
+        time.sleep(0.0001)
         os.link(site + "/flip.real", new)
         os.replace(new, name)
+        time.sleep(0.0001)
 FLIP
 flipper=$!
 kill_at_exit $flipper
