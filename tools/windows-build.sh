@@ -54,50 +54,73 @@ configured() {
         { tail -n 30 "$out/$name.log" >&2; exit 1; }
 }
 unpack zlib 'zlib_*.orig.tar.*'
-if ! built libz.a; then
-    echo "dromlin: building zlib for Windows"
-    # (Debian's tarball has no Windows makefile: the library is its sources at the top.)
-    mkdir -p "$out/lib/pkgconfig" "$out/include" "$src/zlib/objects"
-    for c in "$src"/zlib/*.c; do
-        $CC $CFLAGS -c "$c" -o "$src/zlib/objects/$(basename "$c" .c).o" || exit 1
-    done
-    $AR rcs "$out/lib/libz.a" "$src"/zlib/objects/*.o
-    cp "$src/zlib/zlib.h" "$src/zlib/zconf.h" "$out/include/"
-    printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: 1.2.13\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
-        "$out" >"$out/lib/pkgconfig/zlib.pc"
-fi
 unpack png 'libpng1.6_*.orig.tar.*'
-built libpng16.a || configured png
 unpack ogg 'libogg_*.orig.tar.*'
-built libogg.a || configured ogg
 unpack vorbis 'libvorbis_*.orig.tar.*'
-built libvorbisfile.a || configured vorbis --disable-docs --disable-examples --disable-oggtest
 unpack sdl 'libsdl1.2_*.orig.tar.gz' 'libsdl1.2_*.debian.tar.xz'
-# Standard output and error stay where the program's are, not in files beside it.
-built libSDL.a || configured sdl --disable-stdio-redirect --disable-cdrom
 unpack mixer 'sdl-mixer1.2_*.orig.tar.gz' 'sdl-mixer1.2_*.debian.tar.xz'
-# (Its test for Vorbis links vorbisfile alone, which a static one cannot be: without what it
-# needs, the mixer is built without Ogg music, and plays none.)
-export LIBS="-lvorbis -logg"
-built libSDL_mixer.a || configured mixer --with-sdl-prefix="$out" --enable-music-ogg \
-    --disable-music-ogg-shared --disable-music-mod --disable-music-midi --disable-music-mp3 \
-    --disable-music-flac --disable-music-flac-shared --disable-music-mod-shared
-unset LIBS
 unpack image 'sdl-image1.2_*.orig.tar.gz'
-built libSDL_image.a || configured image --with-sdl-prefix="$out" --enable-png --disable-png-shared \
-    --disable-jpg --disable-tif --disable-webp --disable-gif --disable-lbm --disable-pcx \
-    --disable-pnm --disable-tga --disable-xcf --disable-xpm --disable-xv
-# The rest is built by CMake, with the toolchain file's settings alone.
-unset CC CXX AR RANLIB CPPFLAGS LDFLAGS CFLAGS PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
-
-# GoogleTest, from Debian's own copy of its source, for the core's frontend test.
-if ! built libgtest.a; then
+zlib_then_png() {
+    if ! built libz.a; then
+        echo "dromlin: building zlib for Windows"
+        # (Debian's tarball has no Windows makefile: the library is its sources at the top.)
+        mkdir -p "$out/lib/pkgconfig" "$out/include" "$src/zlib/objects"
+        for c in "$src"/zlib/*.c; do
+            $CC $CFLAGS -c "$c" -o "$src/zlib/objects/$(basename "$c" .c).o" || exit 1
+        done
+        $AR rcs "$out/lib/libz.a" "$src"/zlib/objects/*.o
+        cp "$src/zlib/zlib.h" "$src/zlib/zconf.h" "$out/include/"
+        printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: 1.2.13\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
+            "$out" >"$out/lib/pkgconfig/zlib.pc"
+    fi
+    built libpng16.a || configured png
+}
+ogg_then_vorbis() {
+    built libogg.a || configured ogg
+    built libvorbisfile.a || configured vorbis --disable-docs --disable-examples --disable-oggtest
+}
+# Standard output and error stay where the program's are, not in files beside it.
+sdl() { built libSDL.a || configured sdl --disable-stdio-redirect --disable-cdrom; }
+mixer() {
+    # (Its test for Vorbis links vorbisfile alone, which a static one cannot be: without what
+    # it needs, the mixer is built without Ogg music, and plays none.)
+    export LIBS="-lvorbis -logg"
+    built libSDL_mixer.a || configured mixer --with-sdl-prefix="$out" --enable-music-ogg \
+        --disable-music-ogg-shared --disable-music-mod --disable-music-midi --disable-music-mp3 \
+        --disable-music-flac --disable-music-flac-shared --disable-music-mod-shared
+}
+image() {
+    built libSDL_image.a || configured image --with-sdl-prefix="$out" --enable-png --disable-png-shared \
+        --disable-jpg --disable-tif --disable-webp --disable-gif --disable-lbm --disable-pcx \
+        --disable-pnm --disable-tga --disable-xcf --disable-xpm --disable-xv
+}
+# GoogleTest, from Debian's own copy of its source, for the core's frontend test; built by
+# CMake, with the toolchain file's settings alone.
+gtest() {
+    built libgtest.a && return
+    unset CC CXX AR RANLIB CPPFLAGS LDFLAGS CFLAGS PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
     echo "dromlin: building GoogleTest for Windows"
     cmake -S /usr/src/googletest -B "$src/gtest" -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$out" >"$out/gtest.log" 2>&1 &&
         cmake --build "$src/gtest" -j"$jobs" --target install >>"$out/gtest.log" 2>&1 ||
         { tail -n 30 "$out/gtest.log" >&2; exit 1; }
-fi
+}
+# together STEP...: the steps side by side, each in a shell of its own (a configure script
+# keeps one processor busy); fails when one does.
+together() {
+    pids=""
+    for step in "$@"; do
+        ("$step") &
+        pids="$pids $!"
+    done
+    failed=0
+    for pid in $pids; do wait "$pid" || failed=1; done
+    return $failed
+}
+together zlib_then_png ogg_then_vorbis sdl gtest || exit 1
+together mixer image || exit 1
+unset CC CXX AR RANLIB CPPFLAGS LDFLAGS CFLAGS PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
+
 # What the game links, in the order a static link needs, written over what the libraries
 # installed (which lists SDL before the libraries that need it, and none of theirs).
 mkdir -p "$out/dromlin/pkgconfig"
