@@ -104,6 +104,17 @@ wait_for() {
     return 1
 }
 
+# within SECONDS COMMAND...: COMMAND every quarter of a second until it succeeds, for at most
+# SECONDS (a busy machine may take seconds to redraw or to answer); fails if it never did.
+within() {
+    deadline=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.25
+    done
+}
+
 # ready PID: waits (at most 10 s) until the process catches SIGTERM, that is until SDL has
 # taken the signal over; before that, SIGTERM would simply kill it.
 ready() {

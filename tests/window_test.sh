@@ -21,7 +21,6 @@ launch "$work/home" "$work/game.log" SDL_AUDIODRIVER=dummy \
     LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --scale 16
 kill_at_exit "$gamepid"
 window=$(find_window dromlin) || { fail "no window: $(head -c 300 "$work/game.log")"; finish window; }
-sleep 1
 # where: the window's place on the root window and its size, as "X Y W H", then the place
 # of its frame (the window manager's border and title around it) as "FX FY".
 where() {
@@ -31,6 +30,27 @@ where() {
         /Width:/ { w = $NF } /Height:/ { h = $NF }
         END { split(extents, e, " "); print x, y, w, h, x - e[1], y - e[3] }'
 }
+# What the tests below wait for, each for at most 30 s, the window found again each time (a
+# change of full screen may make it anew): framed WIDTH HEIGHT, the window that size in the
+# window manager's frame and out of its full screen; at X,Y, also there (its frame, or it);
+# shown PICTURE, the screen's picture (its size and place once trimmed of black) that.
+framed() {
+    window=$(find_window dromlin) || return 1
+    case $(xprop -id "$window" _NET_WM_STATE) in *FULLSCREEN*) return 1 ;; esac
+    case $(xprop -id "$window" _NET_FRAME_EXTENTS) in *"= 0, 0, 0, 0" | *"not found"*) return 1 ;; esac
+    [ "$(where | cut -d' ' -f3,4)" = "$1 $2" ]
+}
+at() {
+    framed "$1" "$2" || return 1
+    set -- "$3" $(where)
+    [ "$6,$7" = "$1" ] || [ "$2,$3" = "$1" ]
+}
+shown() {
+    picture=$(xwd -root -silent | convert xwd:- -trim info: | awk '{ print $3, $4 }')
+    [ "$picture" = "$1" ]
+}
+fullscreen="1280x960 1920x1080+320+60"
+within 30 framed 1280 960
 set -- $(where)
 echo "--scale 16: the window at $1,$2 (its frame at $5,$6), $3 x $4; $(grep -- '--scale' "$work/game.log")"
 [ "$3" = 1280 ] && [ "$4" = 960 ] || fail "--scale 16 gives $3 x $4, not the 1280 x 960 that fits"
@@ -39,10 +59,11 @@ echo "--scale 16: the window at $1,$2 (its frame at $5,$6), $3 x $4; $(grep -- '
 [ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ] || fail "the window is not in the middle: at $1,$2, its frame at $5,$6"
 before="$*"
 xdotool mousemove 960 540
-for key in F11 F11; do
-    press "$key"
-    sleep 1
-done
+press F11
+within 30 shown "$fullscreen"
+press F11
+within 30 at 1280 960 320,60
+sleep 1 # settled: coming back to its window, the game takes back a full-screen state it finds
 window=$(find_window dromlin)
 after=$(where)
 [ "$after" = "$before" ] || fail "after full screen and back the window is at $after, not $before"
@@ -57,18 +78,13 @@ echo "window: centred at $1,$2 (its frame at $5,$6) before and after full screen
 
 # Full screen asked by the window manager is the game's own: the picture scaled 4x, centred
 # on black; and F11 gives back the framed window, out of the window manager's full screen.
-wmctrl -i -r "$window" -b add,fullscreen
-i=0 picture=""
-while [ $i -lt 20 ]; do
-    sleep 0.25
-    picture=$(xwd -root -silent | convert xwd:- -trim info: | awk '{ print $3, $4 }')
-    [ "$picture" = "1280x960 1920x1080+320+60" ] && break
-    i=$((i + 1))
-done
+# (Asked again where a busy machine's game, still coming back, took the first ask back.)
+wm_fullscreen() { wmctrl -i -r "$window" -b add,fullscreen && within 8 shown "$fullscreen"; }
+within 30 wm_fullscreen
 echo "full screen by the window manager: the picture is $picture"
-[ "$picture" = "1280x960 1920x1080+320+60" ] || fail "full screen by the window manager shows $picture, not 4x in the middle"
+[ "$picture" = "$fullscreen" ] || fail "full screen by the window manager shows $picture, not 4x in the middle"
 press F11
-sleep 1
+within 30 framed 1280 960
 window=$(find_window dromlin)
 state=$(xprop -id "$window" _NET_WM_STATE) framed=$(xprop -id "$window" _NET_FRAME_EXTENTS)
 echo "F11 from there: $(where | cut -d' ' -f3,4); $state; $framed"
@@ -80,17 +96,10 @@ case $framed in *"= 0, 0, 0, 0" | *"not found"*) fail "back from full screen the
 # the middle, as F11 does. (The classic SDL's full screen is not the window manager's.)
 if [ -n "$sdl" ]; then
     press F11
-    sleep 1.5
+    within 30 shown "$fullscreen"
     window=$(find_window dromlin)
     wmctrl -i -r "$window" -b remove,fullscreen
-    i=0
-    while [ $i -lt 20 ]; do
-        sleep 0.25
-        window=$(find_window dromlin)
-        case $(xprop -id "$window" _NET_WM_STATE) in *FULLSCREEN*) ;; *) [ "$(where | cut -d' ' -f3,4)" = "1280 960" ] && break ;; esac
-        i=$((i + 1))
-    done
-    sleep 0.5
+    within 30 at 1280 960 320,60
     set -- $(where)
     framed=$(xprop -id "$window" _NET_FRAME_EXTENTS)
     echo "full screen taken away by the window manager: $3 x $4 at $1,$2 (its frame at $5,$6); $framed"
@@ -101,19 +110,14 @@ fi
 # The window comes back in the middle however full screen was entered: the window manager's
 # full screen asked for while in the game's own, then F11.
 press F11
-sleep 1.5
+within 30 shown "$fullscreen"
 window=$(find_window dromlin)
 wmctrl -i -r "$window" -b add,fullscreen
-sleep 1
+within 10 sh -c 'xprop -id "$1" _NET_WM_STATE | grep -q FULLSCREEN' sh "$window"
 press F11
-i=0
-while [ $i -lt 20 ]; do
-    sleep 0.25
-    window=$(find_window dromlin)
-    set -- $(where)
-    { [ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ]; } && [ "$3 $4" = "1280 960" ] && break
-    i=$((i + 1))
-done
+within 30 at 1280 960 320,60
+window=$(find_window dromlin)
+set -- $(where)
 echo "F11 after the window manager's full screen inside the game's own: $3 x $4 at $1,$2 (its frame at $5,$6)"
 [ "$3 $4" = "1280 960" ] || fail "after both full screens the window is $3 x $4"
 [ "$5,$6" = 320,60 ] || [ "$1,$2" = 320,60 ] || fail "after both full screens the window is not in the middle: at $1,$2, its frame at $5,$6"
@@ -128,7 +132,7 @@ for scale in 3 4; do
     launch "$work/home" "$work/small.log" SDL_AUDIODRIVER=dummy \
         LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --scale $scale
     window=$(find_window dromlin) || { fail "720p: no window: $(head -c 300 "$work/small.log")"; break; }
-    sleep 1
+    within 30 framed 640 480
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
     set -- $(where) $extents
     echo "--scale $scale on 1280 x 720: $3 x $4 at $1,$2, frame extents ${extents:-none}; $(grep -- 'does not fit' "$work/small.log")"
@@ -147,8 +151,11 @@ start_xvfb "$work/tiny" 256x192x24
 launch "$work/home" "$work/tiny.log" SDL_AUDIODRIVER=dummy \
     LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --fullscreen
 window=$(find_window dromlin) || fail "256 x 192: no window: $(head -c 300 "$work/tiny.log")"
-sleep 2
-white=$(xwd -root -silent | convert xwd:- -colorspace gray -threshold 90% -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+whites() {
+    white=$(xwd -root -silent | convert xwd:- -colorspace gray -threshold 90% -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+    [ "${white%.*}" -gt 20000 ] 2>/dev/null
+}
+within 30 whites
 xdotool mousemove 128 96
 press Escape
 ended "$gamepid" 20 || { kill -KILL "$gamepid"; fail "256 x 192: Escape did not end the game"; }
