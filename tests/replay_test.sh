@@ -98,10 +98,16 @@ for bad in 'frame 1\nbogus 3' 'frame 1\nframe x1' 'frame 1\nrun 0 1' 'frame 1\ns
 done
 
 # SIGINT and SIGTERM end it, also once it has opened the screen that SDL's handlers come with.
+# (Started as a terminal starts it, with both signals' default action: a background job of a
+# shell has SIGINT ignored, and a busy machine's emulator may not have reached the tool's
+# handlers when the signal comes. Should it go on, timeout kills it: timeout's status is then
+# 137, not 124.)
 for signal in INT TERM; do
-    printf 'run 100000000 1\n' | timeout -s "$signal" 1 ${DROMLIN_EMULATOR:-} "$replay" >/dev/null &
+    printf 'run 100000000 1\n' | timeout -k 20 -s "$signal" 1 env --default-signal=INT,TERM \
+        ${DROMLIN_EMULATOR:-} "$replay" >/dev/null &
     pid=$!
-    ended "$pid" 30 || { kill -KILL "$pid"; fail "SIG$signal did not end the replay tool"; }
+    ended "$pid" 600 || { kill -KILL "$pid"; fail "timeout did not end"; }
+    [ "$status" = 124 ] || fail "SIG$signal did not end the replay tool (status $status)"
 done
 printf 'seed 4294967295\nframe 1\n' | run_replay . "$replay" >/dev/null || fail "the largest seed"
 
