@@ -217,19 +217,28 @@ const touchAt = (g, type, points) => g.cdp.send("Input.dispatchTouchEvent", { ty
       const said = await g.read(() => document.getElementById("said").textContent);
       if (!/^Round over: \d+ points; best \d+\.$/.test(said)) fail(`desktop: the live region says ${JSON.stringify(said)}`);
 
-      // Blur with ArrowLeft held and no keyup: the ball stops being pushed.
+      // Blur with ArrowLeft held and no keyup: the ball stops being pushed. Let go, it glides
+      // on at most 64 pixels (its speed, 3.2 a frame at most, falls by 5 % a frame); still
+      // pushed, it goes on to the wall. Where the blur found it is read as the blur comes:
+      // on a busy machine the key may have pushed it for a long while before.
       await freshRound(g);
-      await g.read(() => { window.blurs = 0; addEventListener("blur", () => window.blurs++); });
+      await g.read(() => {
+        window.blurs = 0;
+        addEventListener("blur", () => { window.blurs++; window.blurredAt = look().ballx; });
+      });
+      const start = (await g.read(look)).ballx;
       await g.page.keyboard.down("ArrowLeft");
-      await sleep(150);
+      await g.until((x) => look().ballx < x - 2, start, 5000, "the held key moving the ball");
       await g.cdp.send("Emulation.setFocusEmulationEnabled", { enabled: false });
       const blurred = await g.read(() => window.blurs);
       if (!blurred) await g.read(() => dispatchEvent(new Event("blur"))); // as a real blur would
       const s0 = await g.read(() => Module._webScore());
+      const at = await g.read(() => window.blurredAt);
       await sleep(1500);
       const drift = await g.read(() => ({ x: look().ballx, score: Module._webScore() }));
-      console.log(`desktop: blur (${blurred ? "by the browser" : "dispatched"}) with a key held: ball at ${drift.x.toFixed(1)} 1.5 s later`);
-      if (drift.score > s0 && !(drift.x > 60)) fail("desktop: a key held over a blur kept pushing the ball");
+      console.log(`desktop: blur (${blurred ? "by the browser" : "dispatched"}) with a key held: ball at ${Number(at).toFixed(1)}, then ${drift.x.toFixed(1)} 1.5 s later`);
+      if (!(at > 70)) fail(`desktop: the ball was at ${at} when the blur came, too near the wall to judge`);
+      if (drift.score > s0 && !(drift.x > at - 70)) fail("desktop: a key held over a blur kept pushing the ball");
       await g.page.keyboard.up("ArrowLeft");
       await g.cdp.send("Emulation.setFocusEmulationEnabled", { enabled: true });
 
