@@ -31,17 +31,17 @@ where() {
         END { split(extents, e, " "); print x, y, w, h, x - e[1], y - e[3] }'
 }
 # What the tests below wait for, each for at most 30 s, the window found again each time (a
-# change of full screen may make it anew): framed WIDTH HEIGHT, the window that size in the
+# change of full screen may make it anew): windowed WIDTH HEIGHT, the window that size in the
 # window manager's frame and out of its full screen; at X,Y, also there (its frame, or it);
 # shown PICTURE, the screen's picture (its size and place once trimmed of black) that.
-framed() {
+windowed() {
     window=$(find_window dromlin) || return 1
     case $(xprop -id "$window" _NET_WM_STATE) in *FULLSCREEN*) return 1 ;; esac
     case $(xprop -id "$window" _NET_FRAME_EXTENTS) in *"= 0, 0, 0, 0" | *"not found"*) return 1 ;; esac
     [ "$(where | cut -d' ' -f3,4)" = "$1 $2" ]
 }
 at() {
-    framed "$1" "$2" || return 1
+    windowed "$1" "$2" || return 1
     set -- "$3" $(where)
     [ "$6,$7" = "$1" ] || [ "$2,$3" = "$1" ]
 }
@@ -50,7 +50,7 @@ shown() {
     [ "$picture" = "$1" ]
 }
 fullscreen="1280x960 1920x1080+320+60"
-within 30 framed 1280 960
+within 30 windowed 1280 960
 set -- $(where)
 echo "--scale 16: the window at $1,$2 (its frame at $5,$6), $3 x $4; $(grep -- '--scale' "$work/game.log")"
 [ "$3" = 1280 ] && [ "$4" = 960 ] || fail "--scale 16 gives $3 x $4, not the 1280 x 960 that fits"
@@ -84,7 +84,7 @@ within 30 wm_fullscreen
 echo "full screen by the window manager: the picture is $picture"
 [ "$picture" = "$fullscreen" ] || fail "full screen by the window manager shows $picture, not 4x in the middle"
 press F11
-within 30 framed 1280 960
+within 30 windowed 1280 960
 window=$(find_window dromlin)
 state=$(xprop -id "$window" _NET_WM_STATE) framed=$(xprop -id "$window" _NET_FRAME_EXTENTS)
 echo "F11 from there: $(where | cut -d' ' -f3,4); $state; $framed"
@@ -132,7 +132,7 @@ for scale in 3 4; do
     launch "$work/home" "$work/small.log" SDL_AUDIODRIVER=dummy \
         LD_LIBRARY_PATH="$sdl${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$game" --scale $scale
     window=$(find_window dromlin) || { fail "720p: no window: $(head -c 300 "$work/small.log")"; break; }
-    within 30 framed 640 480
+    within 30 windowed 640 480
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
     set -- $(where) $extents
     echo "--scale $scale on 1280 x 720: $3 x $4 at $1,$2, frame extents ${extents:-none}; $(grep -- 'does not fit' "$work/small.log")"

@@ -119,6 +119,7 @@ together() {
 }
 together zlib_then_png ogg_then_vorbis sdl gtest || exit 1
 together mixer image || exit 1
+# The rest is built by CMake, with the toolchain file's settings alone.
 unset CC CXX AR RANLIB CPPFLAGS LDFLAGS CFLAGS PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
 
 # What the game links, in the order a static link needs, written over what the libraries
