@@ -98,6 +98,10 @@ if [ -n "$sdl" ]; then
     press F11
     within 30 shown "$fullscreen"
     window=$(find_window dromlin)
+    # (Settled: the window manager's state comes after the picture, and a removal before it
+    # is none.)
+    within 10 sh -c 'xprop -id "$1" _NET_WM_STATE | grep -q FULLSCREEN' sh "$window"
+    sleep 1.5
     wmctrl -i -r "$window" -b remove,fullscreen
     within 30 at 1280 960 320,60
     set -- $(where)
